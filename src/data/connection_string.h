@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace lrv::data {
+
+// The two database passwords: template, user and activity configuration databases use the
+// first; installed and virtual subject databases (and custom.tpl) the second.
+inline constexpr const char* kTemplatePassword = "qzt6148";
+inline constexpr const char* kSubjectPassword = "marovelk6148";
+
+inline constexpr const char* kProviderName = "Microsoft.Jet.OLEDB.4.0";
+
+struct ConnectionString {
+    std::string provider;
+    std::string dataSource;  // the database file's path
+    std::string password;
+};
+
+// Parses "Provider=...;Data Source=...;Jet OLEDB:Database Password=...;". Keys are matched
+// without regard to case; a path may itself contain ';'. The provider is kept as a name only.
+// Throws DbError when the text has no data source or a segment is not "key=value".
+ConnectionString parseConnectionString(const std::string& text);
+
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" & path & ";Jet OLEDB:Database Password=" & pw &
+// ";"
+std::string makeConnectionString(const std::string& path, const std::string& password);
+
+// The connection string of an installed or virtual subject database (kSubjectPassword).
+std::string Subject_Connection_String(const std::string& path);
+
+}  // namespace lrv::data
