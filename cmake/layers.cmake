@@ -1,0 +1,45 @@
+# Static libraries, one per layer; every source file of a folder belongs to its layer.
+
+# Data layer: SQLite and the standard library only.
+file(GLOB LRV_DATA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/data/*.cpp)
+add_library(lrv_data STATIC ${LRV_DATA_SOURCES})
+target_include_directories(lrv_data PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lrv_data PUBLIC SQLite::SQLite3)
+
+# Pictures, icons and the click sound, compiled in. An object library, so that the linker
+# cannot drop the resources as it would from a static library.
+set(CMAKE_AUTORCC ON)
+add_library(lrv_resources OBJECT ${CMAKE_SOURCE_DIR}/resources/resources.qrc)
+target_link_libraries(lrv_resources PUBLIC Qt6::Core)
+
+# Shared state and edition table (Qt Core only).
+set(CMAKE_AUTOMOC ON)
+add_library(lrv_state STATIC
+  ${CMAKE_SOURCE_DIR}/src/app/shared_state.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/edition.cpp)
+target_include_directories(lrv_state PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(lrv_state PUBLIC Qt6::Core)
+configure_file(${CMAKE_SOURCE_DIR}/src/app/build_info.h.in ${CMAKE_BINARY_DIR}/generated/app/build_info.h @ONLY)
+
+# Platform: toolkit over Qt Widgets, services, settings, sound, downloads, dialogs.
+file(GLOB_RECURSE LRV_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
+add_library(lrv_platform STATIC ${LRV_PLATFORM_SOURCES})
+target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data Qt6::Widgets Qt6::Svg SDL2::SDL2 CURL::libcurl)
+
+# The windows and their controllers.
+set(LRV_UI_FOLDERS app catalogue activities profiles editor tracking mainwindow phrases update data/gui)
+set(LRV_UI_SOURCES)
+foreach(folder ${LRV_UI_FOLDERS})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  list(APPEND LRV_UI_SOURCES ${sources})
+endforeach()
+list(REMOVE_ITEM LRV_UI_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/app/main.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/shared_state.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/edition.cpp)
+add_library(lrv_ui STATIC ${LRV_UI_SOURCES})
+target_link_libraries(lrv_ui PUBLIC lrv_platform)
+
+add_executable(lorvanta ${CMAKE_SOURCE_DIR}/src/app/main.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(lorvanta PRIVATE lrv_ui)
+set_target_properties(lorvanta PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LORVANTA_PROGRAM_DIR})

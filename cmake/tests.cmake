@@ -1,0 +1,47 @@
+# One test program per folder of tests/, linking the layer it tests.
+# Window tests run on the offscreen platform with the dummy sound driver.
+
+file(GLOB LRV_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(lrv_test_support STATIC ${LRV_TEST_SUPPORT})
+target_include_directories(lrv_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(lrv_test_support PUBLIC lrv_ui GTest::gtest GTest::gmock)
+target_compile_definitions(lrv_test_support PUBLIC
+  LRV_TEST_PROGRAM_DIR="${LORVANTA_PROGRAM_DIR}")
+# Fixture builders for small databases of every kind.
+if(TARGET lrv_content_builder)
+  target_link_libraries(lrv_test_support PUBLIC lrv_content_builder)
+endif()
+
+set(LRV_TEST_ENV
+  QT_QPA_PLATFORM=offscreen
+  SDL_AUDIODRIVER=dummy
+  ASAN_OPTIONS=detect_leaks=0)
+
+function(lrv_add_test_folder folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name "tests_${folder}")
+  if(folder STREQUAL "data")
+    add_executable(${name} ${sources})
+    # The data layer is tested without any window code.
+    target_link_libraries(${name} PRIVATE lrv_data GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  else()
+    add_executable(${name} ${sources} $<TARGET_OBJECTS:lrv_resources>)
+    target_link_libraries(${name} PRIVATE lrv_test_support)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${LRV_TEST_ENV}" TIMEOUT 120)
+endfunction()
+
+foreach(folder data platform app catalogue activities profiles editor tracking mainwindow phrases update content)
+  lrv_add_test_folder(${folder})
+endforeach()
+
+# The content tests read the built program folder.
+if(TARGET tests_content AND TARGET lrv_content)
+  add_dependencies(tests_content lrv_content)
+endif()

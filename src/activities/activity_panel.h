@@ -1,0 +1,17 @@
+#pragma once
+// The activity buttons of the main window.
+
+namespace lrv {
+
+class FrmMain;
+
+class ActivityPanel {
+public:
+    explicit ActivityPanel(FrmMain& window) : m_window(window) {}
+    void Get_Activities();
+
+private:
+    FrmMain& m_window;
+};
+
+}  // namespace lrv

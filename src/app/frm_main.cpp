@@ -1,0 +1,153 @@
+#include "app/frm_main.h"
+
+#include <QFont>
+
+#include "activities/activity_panel.h"
+#include "catalogue/subject_browser.h"
+#include "catalogue/subject_tree.h"
+#include "mainwindow/side_menu.h"
+#include "mainwindow/ticker.h"
+#include "platform/toolkit/twips.h"
+
+namespace lrv {
+
+namespace {
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+}  // namespace
+
+FrmMain::FrmMain()
+    : m_subjects(std::make_unique<SubjectTree>(*this)),
+      m_activities(std::make_unique<ActivityPanel>(*this)),
+      m_sideMenu(std::make_unique<SideMenu>(*this)),
+      m_ticker(std::make_unique<Ticker>(*this)) {
+    setObjectName(QStringLiteral("frmMain"));
+    buildControls();
+    buildImageLists();
+    m_browser = std::make_unique<SubjectBrowser>(*this);
+    wireEvents();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::buildControls() {
+    setSizeTwips(12000, 8610);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));
+    setPalette(pal);
+    setFont(QFont(QStringLiteral("Arial"), 8));
+
+    btnAdmin = named(new PictureButton(this), "btnAdmin");
+    place(btnAdmin, 0, 0, 1935, 300);
+    btnAdmin->setText(QStringLiteral("Admin"));
+    btnCreateVirtualSubjects = named(new PictureButton(this), "btnCreateVirtualSubjects");
+    place(btnCreateVirtualSubjects, 1920, 0, 2530, 300);
+    btnOpenSubjectsFolder = named(new PictureButton(this), "btnOpenSubjectsFolder");
+    place(btnOpenSubjectsFolder, 4440, 0, 2415, 300);
+    btnChangeUser = named(new PictureButton(this), "btnChangeUser");
+    place(btnChangeUser, 6840, 0, 2530, 300);
+    btnAdmin->setClickSound(true);
+    btnChangeUser->setClickSound(true);
+
+    ImgLogo = named(new QLabel(this), "ImgLogo");
+    place(ImgLogo, 360, 600, 3750, 1200);
+    ImgLogo->setScaledContents(true);
+
+    lblLevelString2 = named(new QLabel(this), "lblLevelString2");
+    place(lblLevelString2, 4020, 390, 1995, 1200);
+    lblLevelString = named(new QLabel(this), "lblLevelString");
+    place(lblLevelString, 3990, 360, 1995, 1200);
+    lblLevelNumber2 = named(new QLabel(this), "lblLevelNumber2");
+    place(lblLevelNumber2, 3990, 525, 1995, 1695);
+    lblLevelNumber = named(new QLabel(this), "lblLevelNumber");
+    place(lblLevelNumber, 3960, 480, 1995, 1695);
+
+    Picture1 = named(new QFrame(this), "Picture1");
+    place(Picture1, 6000, 450, 5640, 1530);
+    PicMsg = named(new QFrame(Picture1), "PicMsg");
+    place(PicMsg, 60, 60, 5520, 1410);
+    lblMsg = named(new QLabel(PicMsg), "lblMsg");
+    place(lblMsg, 0, 0, 5520, 1410);
+    lblMsg->setWordWrap(true);
+
+    Picture4 = named(new QFrame(this), "Picture4");
+    place(Picture4, 360, 2150, 11300, 6165);
+    lblSelectSubject = named(new QLabel(Picture4), "lblSelectSubject");
+    place(lblSelectSubject, 360, 240, 5175, 495);
+    TreeFolders = named(new TreeView(Picture4), "TreeFolders");
+    place(TreeFolders, 360, 960, 5205, 5055);
+    lblSelectActivity = named(new QLabel(Picture4), "lblSelectActivity");
+    place(lblSelectActivity, 5880, 240, 5055, 615);
+    PicActsHolder = named(new QFrame(Picture4), "PicActsHolder");
+    place(PicActsHolder, 5880, 840, 5235, 5175);
+    picActs = named(new QWidget(PicActsHolder), "picActs");
+    place(picActs, 0, 0, 5265, 5175);
+    btnAct.push_back(named(new QLabel(picActs), "btnAct_0"));
+    place(btnAct[0], 0, 45, 2415, 630);
+    btnAct[0]->hide();
+    lblMoreActs = named(new QLabel(picActs), "lblMoreActs");
+    place(lblMoreActs, 1470, 720, 2115, 255);
+    lblMoreActs->setAlignment(Qt::AlignCenter);
+    VScroll = named(new QScrollBar(Qt::Vertical, PicActsHolder), "VScroll");
+    place(VScroll, 5040, 0, 210, 5100);
+    VScroll->setSingleStep(100);
+    VScroll->setPageStep(800);
+    VScroll->hide();
+
+    picMenu = named(new QFrame(this), "picMenu");
+    place(picMenu, -3720, -120, 3885, 9765);
+    picMenu->setAutoFillBackground(true);
+    QPalette menuPal = picMenu->palette();
+    menuPal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    picMenu->setPalette(menuPal);
+    lblCaption = named(new QLabel(picMenu), "lblCaption");
+    place(lblCaption, 240, 360, 3360, 375);
+
+    mnuOption = named(new QMenu(this), "mnuOption");
+    mnuListenToPhrase = mnuOption->addAction(QString());
+    mnuListenToPhrase->setObjectName(QStringLiteral("mnuListenToPhrase"));
+    mnuOption->addSeparator();
+    mnuEdit = mnuOption->addAction(QString());
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer2 = named(new QTimer(this), "Timer2");
+    TimShowMenu = named(new QTimer(this), "TimShowMenu");
+    TimHideMenu = named(new QTimer(this), "TimHideMenu");
+
+    FileAct.setPattern(QStringLiteral("*.exe"));
+}
+
+void FrmMain::buildImageLists() {
+    ImageList2 = ImageList(QSize(16, 16));
+    for (int i = 1; i <= 11; ++i) {
+        ImageList2.addFile(QStringLiteral(":/tree/%1.svg").arg(i));
+    }
+    TreeFolders->setImageList(&ImageList2);
+    imgListLogo = ImageList(QSize(250, 80));
+    for (int i = 1; i <= 8; ++i) {
+        imgListLogo.addFile(QStringLiteral(":/logos/%1.svg").arg(i));
+    }
+}
+
+void FrmMain::wireEvents() {}
+
+QString FrmMain::Proper_Title(const QString& name) {
+    return m_subjects->Proper_Title(name);
+}
+
+QString FrmMain::Tag_Item(short element, short nodeIndex) {
+    return m_subjects->Tag_Item(element, nodeIndex);
+}
+
+void FrmMain::Refresh_Subjects() {
+    m_subjects->Refresh_Subjects();
+}
+
+}  // namespace lrv

@@ -1,0 +1,118 @@
+#include "app/frm_splash.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "app/build_info.h"
+#include "app/frm_main.h"
+#include "app/shared_state.h"
+#include "platform/toolkit/twips.h"
+
+namespace lrv {
+
+FrmSplash::FrmSplash() {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFocusPolicy(Qt::StrongFocus);
+    buildControls();
+}
+
+void FrmSplash::buildControls() {
+    setSizeTwips(4725, 4050);
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        return l;
+    };
+    imgLogo = label("imgLogo");
+    place(imgLogo, 480, 180, 3750, 1200);
+    imgLogo->setScaledContents(true);
+
+    QFont headline(QStringLiteral("Arial"), 14, QFont::Bold);
+    lblCatchyWord[0] = label("lblCatchyWord_0");
+    lblCatchyWord[1] = label("lblCatchyWord_1");
+    place(lblCatchyWord[0], 135, 1455, 4440, 450);
+    place(lblCatchyWord[1], 120, 1440, 4440, 450);
+    for (int i = 0; i < 2; ++i) {
+        lblCatchyWord[i]->setFont(headline);
+        lblCatchyWord[i]->setAlignment(Qt::AlignCenter);
+    }
+    lblCatchyWord[0]->setStyleSheet(QStringLiteral("color: #404040;"));
+    lblCatchyWord[1]->setStyleSheet(QStringLiteral("color: white;"));
+
+    lblVersion = label("lblVersion");
+    place(lblVersion, 120, 1980, 4440, 255);
+    lblVersion->setAlignment(Qt::AlignCenter);
+    lblVersion->setStyleSheet(QStringLiteral("color: white;"));
+
+    lblLoading = label("lblLoading");
+    place(lblLoading, 240, 2280, 4200, 255);
+    lblLoading->setStyleSheet(QStringLiteral("color: white;"));
+
+    txtStatus = new QPlainTextEdit(this);
+    txtStatus->setObjectName(QStringLiteral("txtStatus"));
+    place(txtStatus, 240, 2535, 4200, 975);
+    txtStatus->setReadOnly(true);
+    txtStatus->setEnabled(false);
+    txtStatus->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: black; }"));
+
+    lblCopyRight = label("lblCopyRight");
+    place(lblCopyRight, 120, 3600, 4440, 330);
+    lblCopyRight->setAlignment(Qt::AlignCenter);
+    lblCopyRight->setWordWrap(true);
+    QFont small(QStringLiteral("Arial"), 7);
+    lblCopyRight->setFont(small);
+    lblCopyRight->setStyleSheet(QStringLiteral("color: white;"));
+}
+
+QString FrmSplash::versionText(int major, int minor, int revision) {
+    return QStringLiteral("v.%1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
+void FrmSplash::Form_Load() {
+    lblVersion->setText(
+        versionText(build::kVersionMajor, build::kVersionMinor, build::kVersionRevision));
+    lblCopyRight->setText(QString::fromUtf8(build::kLegalNotice));
+    if (FrmMain* main = FrmMain::peek()) {
+        imgLogo->setPixmap(main->ImgLogo->pixmap());
+    }
+    // Headline: caption 25, a space and the language word of the title.
+    QString headline;
+    try {
+        headline = Captions(25) + QLatin1Char(' ') + ProductTitle.mid(9) + QLatin1Char('!');
+    } catch (const CaptionRangeError&) {
+        headline = ProductTitle.mid(9) + QLatin1Char('!');
+    }
+    lblCatchyWord[0]->setText(headline);
+    lblCatchyWord[1]->setText(headline);
+    try {
+        lblLoading->setText(Captions(53));
+    } catch (const CaptionRangeError&) {
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
+}
+
+void FrmSplash::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    Unload();
+}
+
+void FrmSplash::prependStatus(const QString& line) {
+    FrmSplash* splash = peek();
+    if (splash == nullptr || !splash->isVisible()) {
+        return;
+    }
+    splash->txtStatus->setPlainText(line + QLatin1Char('\n') + splash->txtStatus->toPlainText());
+}
+
+void FrmSplash::setStatus(const QString& text) {
+    if (FrmSplash* splash = peek()) {
+        splash->txtStatus->setPlainText(text);
+    }
+}
+
+}  // namespace lrv

@@ -1,0 +1,41 @@
+#pragma once
+// The splash window shown during start-up: logo, version, headline and a status box whose newest
+// line stands on top. Any key removes it.
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <array>
+
+#include "platform/toolkit/form.h"
+
+namespace lrv {
+
+class FrmSplash : public SingleForm<FrmSplash> {
+    Q_OBJECT
+public:
+    FrmSplash();
+
+    QLabel* lblVersion = nullptr;
+    QLabel* lblCopyRight = nullptr;
+    QLabel* imgLogo = nullptr;
+    std::array<QLabel*, 2> lblCatchyWord{};
+    QLabel* lblLoading = nullptr;
+    QPlainTextEdit* txtStatus = nullptr;
+
+    // "v.<major>.<minor>.<revision>"
+    static QString versionText(int major, int minor, int revision);
+
+    // Puts a line in front of the status text when the splash is loaded and visible.
+    static void prependStatus(const QString& line);
+    // Sets the whole status text when the splash is loaded.
+    static void setStatus(const QString& text);
+
+protected:
+    void Form_Load() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+};
+
+}  // namespace lrv

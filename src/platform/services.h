@@ -1,0 +1,26 @@
+#pragma once
+// The small services of the main module: folders, pauses, files, the network, pages and sounds.
+
+#include <QString>
+
+namespace lrv::modMain {
+
+// The folder of the running program, always ending with "/".
+QString Get_Program_Dir();
+// Tests run the program's code from another folder; empty restores the real one.
+void overrideProgramDir(const QString& folder);
+// The temporary folder, always ending with "/".
+QString Get_Temp_Path();
+// Waits `seconds`, letting window events run meanwhile (monotonic clock).
+void Pause_Seconds(short seconds);
+bool File_Exists(const QString& path);
+bool Is_Online();
+// Opens a page of the maker's web site, or the local offline page when not online.
+void Open_Web_Page(const QString& page);
+// Lets events run once, then downloads; false on failure, and then no file is left at path.
+bool Download_File(const QString& url, const QString& localPath);
+void Play_Sound(const QString& path, int flags);
+// Plays a WAVE resource of the program ("click"); throws std::runtime_error for an unknown name.
+void Play_Wave_Resource(const QString& name, int flags);
+
+}  // namespace lrv::modMain

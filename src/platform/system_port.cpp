@@ -1,0 +1,182 @@
+#include "platform/system_port.h"
+
+#include <unistd.h>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTextStream>
+
+#include "platform/download.h"
+#include "platform/sound.h"
+#include "platform/toolkit/form.h"
+
+namespace lrv {
+
+namespace {
+
+// Quits a modal loop when its window is hidden.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QEventLoop& loop) : m_loop(loop) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            m_loop.quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& m_loop;
+};
+
+bool hasDefaultRoute() {
+    // A default route (IPv4 or IPv6) means the machine has a network connection.
+    QFile v4(QStringLiteral("/proc/net/route"));
+    if (v4.open(QIODevice::ReadOnly)) {
+        QTextStream in(&v4);
+        in.readLine();
+        while (!in.atEnd()) {
+            const QStringList fields = in.readLine().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+            if (fields.size() > 2 && fields[1] == QLatin1String("00000000") &&
+                fields[0] != QLatin1String("lo")) {
+                return true;
+            }
+        }
+    }
+    QFile v6(QStringLiteral("/proc/net/ipv6_route"));
+    if (v6.open(QIODevice::ReadOnly)) {
+        QTextStream in(&v6);
+        while (!in.atEnd()) {
+            const QStringList fields = in.readLine().simplified().split(QLatin1Char(' '));
+            if (fields.size() >= 10 && fields[0] == QString(32, QLatin1Char('0')) &&
+                fields[1] == QLatin1String("00") && fields[9] != QLatin1String("lo")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class RealPort : public SystemPort {
+public:
+    MsgAnswer messageBox(const MessageRequest& request) override {
+        QMessageBox box;
+        box.setText(request.text);
+        box.setWindowTitle(request.title.isEmpty() ? QApplication::applicationName()
+                                                   : request.title);
+        switch (request.icon) {
+            case MsgIcon::Critical:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MsgIcon::Warning:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MsgIcon::None:
+                box.setIcon(QMessageBox::NoIcon);
+                break;
+        }
+        if (request.buttons == MsgButtons::YesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+        }
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return MsgAnswer::OK;
+    }
+
+    void runModal(Form& form) override {
+        QPointer<Form> guard(&form);
+        if (!form.isVisible()) {
+            return;
+        }
+        QEventLoop loop;
+        HideWatcher watcher(loop);
+        form.installEventFilter(&watcher);
+        QObject::connect(&form, &Form::unloaded, &loop, &QEventLoop::quit);
+        QObject::connect(&form, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        if (guard) {
+            guard->removeEventFilter(&watcher);
+        }
+    }
+
+    void playSoundFile(const QString& path, int flags) override { sound::playFile(path, flags); }
+    void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override {
+        sound::playMemory(std::move(wave), flags);
+    }
+
+    void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+
+    bool startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingFolder) override {
+        return QProcess::startDetached(program, arguments, workingFolder);
+    }
+
+    bool isOnline() override { return hasDefaultRoute(); }
+
+    bool download(const QString& url, const QString& path) override {
+        return downloadToFile(url, path);
+    }
+
+    double monotonicSeconds() override {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return clock.nsecsElapsed() / 1e9;
+    }
+
+    QSize screenSizePixels() override {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->size() : QSize();
+    }
+
+    void endProgram(int exitCode) override {
+        sound::stopAll();
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+};
+
+RealPort& realPort() {
+    static RealPort port;
+    return port;
+}
+
+SystemPort* g_port = nullptr;
+
+}  // namespace
+
+SystemPort& sys() {
+    return g_port != nullptr ? *g_port : realPort();
+}
+
+void installSystemPort(SystemPort* port) {
+    g_port = port;
+}
+
+}  // namespace lrv
+
+namespace lrv {
+namespace {
+bool g_endRequested = false;
+}
+void EndProgram(int exitCode) {
+    g_endRequested = true;
+    sys().endProgram(exitCode);
+}
+bool endRequested() {
+    return g_endRequested;
+}
+void clearEndRequest() {
+    g_endRequested = false;
+}
+}  // namespace lrv

@@ -1,0 +1,29 @@
+#pragma once
+// A hidden folder listing: folder, pattern, refresh, then bare file names sorted by name.
+
+#include <QString>
+#include <QStringList>
+
+namespace lrv {
+
+class FileList {
+public:
+    // The folder is kept without a trailing "/" (as the listing reports its path).
+    void setPath(const QString& folder);
+    QString path() const { return m_path; }
+    // One or more patterns separated by ";", e.g. "*.ger".
+    void setPattern(const QString& pattern) { m_pattern = pattern; }
+    QString pattern() const { return m_pattern; }
+    // Reads the folder again; a missing folder lists nothing.
+    void Refresh();
+    int ListCount() const { return static_cast<int>(m_entries.size()); }
+    // Entry i from 0; empty text outside the list.
+    QString List(int i) const;
+
+private:
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+    QStringList m_entries;
+};
+
+}  // namespace lrv

@@ -1,0 +1,98 @@
+#pragma once
+// A window of the program. Each window class is a single instance that exists while loaded:
+// `T::get()` loads it (building its controls from the design values and running its load handler)
+// when it is not loaded; `Unload()` runs its unload handler and destroys it, so that the next
+// `get()` starts again from the design. Windows own their controls and nothing else.
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace lrv {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Shows the window; modal windows return when the window has been unloaded or hidden.
+    void Show(bool modal = false);
+    void Hide();
+    // Runs the unload handler; unless it cancels, hides the window and destroys it.
+    void Unload();
+    bool isUnloading() const { return m_unloading; }
+    bool isShownModally() const { return m_modal; }
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& text) { setWindowTitle(text); }
+    QString Tag;
+
+    // Size in twips.
+    int heightTwips() const;
+    void setHeightTwips(int height);
+    void setSizeTwips(int width, int height);
+
+    // The background tile of every window; drawn by TileBackground.
+    void setBackgroundTile(const QPixmap& tile) { m_tile = tile; }
+
+signals:
+    void unloaded();
+
+protected:
+    // Called once, right after construction by get(): the window's load handler.
+    virtual void Form_Load() {}
+    // The unload handler; set cancel to keep the window.
+    virtual void Form_Unload(bool& cancel) { (void)cancel; }
+    // Tiles the background picture over the window; the default tiles m_tile.
+    virtual void TileBackground(QPainter& painter);
+    virtual void detachInstance() = 0;
+
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    template <class T>
+    friend class SingleForm;
+    void loadForm() { Form_Load(); }
+
+private:
+    QPixmap m_tile;
+    bool m_unloading = false;
+    bool m_modal = false;
+    bool m_destroying = false;
+};
+
+// The single instance of a window class T (T derives from SingleForm<T>).
+template <class T>
+class SingleForm : public Form {
+public:
+    static T& get() {
+        if (s_instance == nullptr) {
+            s_instance = new T();
+            s_instance->loadForm();
+        }
+        return *s_instance;
+    }
+    static bool isLoaded() { return s_instance != nullptr; }
+    // The loaded instance, or nullptr; never loads.
+    static T* peek() { return s_instance; }
+
+protected:
+    using Form::Form;
+    ~SingleForm() override {
+        if (s_instance == this) {
+            s_instance = nullptr;
+        }
+    }
+    void detachInstance() override {
+        if (s_instance == this) {
+            s_instance = nullptr;
+        }
+    }
+
+private:
+    static inline T* s_instance = nullptr;
+};
+
+}  // namespace lrv

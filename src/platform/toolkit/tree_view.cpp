@@ -1,0 +1,361 @@
+#include "platform/toolkit/tree_view.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace lrv {
+
+namespace {
+constexpr int kTagRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelectedImageRole = Qt::UserRole + 2;
+
+void collectSubtree(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out) {
+    out.push_back(item);
+    for (int i = 0; i < item->childCount(); ++i) {
+        collectSubtree(item->child(i), out);
+    }
+}
+}  // namespace
+
+TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(1);
+    header()->hide();
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it, int) {
+        if (onNodeClick) {
+            onNodeClick(indexOf(it));
+        }
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) {
+        if (onExpand) {
+            onExpand(indexOf(it));
+        }
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) {
+        if (onCollapse) {
+            onCollapse(indexOf(it));
+        }
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+                if (before != nullptr && indexOf(before) != 0) {
+                    refreshIcon(before);
+                }
+                if (now != nullptr) {
+                    refreshIcon(now);
+                }
+            });
+    connect(this, &QTreeWidget::itemChanged, this, &TreeView::onItemChanged);
+}
+
+int TreeView::add(int parent, const QString& text, int image, int selectedImage) {
+    auto* it = new QTreeWidgetItem();
+    it->setText(0, text);
+    it->setData(0, kImageRole, image);
+    it->setData(0, kSelectedImageRole, selectedImage);
+    if (parent == 0) {
+        addTopLevelItem(it);
+    } else {
+        QTreeWidgetItem* p = item(parent);
+        if (p == nullptr) {
+            delete it;
+            throw std::out_of_range("Invalid node index " + std::to_string(parent));
+        }
+        p->addChild(it);
+    }
+    m_nodes.push_back(it);
+    refreshIcon(it);
+    return count();
+}
+
+void TreeView::remove(int index) {
+    QTreeWidgetItem* it = item(index);
+    if (it == nullptr) {
+        throw std::out_of_range("Invalid node index " + std::to_string(index));
+    }
+    std::vector<QTreeWidgetItem*> gone;
+    collectSubtree(it, gone);
+    if (std::find(gone.begin(), gone.end(), m_dropHighlight) != gone.end()) {
+        m_dropHighlight = nullptr;
+    }
+    if (std::find(gone.begin(), gone.end(), m_editing) != gone.end()) {
+        m_editing = nullptr;
+    }
+    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
+                                 [&gone](QTreeWidgetItem* n) {
+                                     return std::find(gone.begin(), gone.end(), n) != gone.end();
+                                 }),
+                  m_nodes.end());
+    delete it;  // deletes the children too and detaches from the tree
+}
+
+void TreeView::clearNodes() {
+    m_nodes.clear();
+    m_dropHighlight = nullptr;
+    m_editing = nullptr;
+    clear();
+}
+
+QTreeWidgetItem* TreeView::item(int index) const {
+    return isValid(index) ? m_nodes[static_cast<size_t>(index - 1)] : nullptr;
+}
+
+int TreeView::indexOf(const QTreeWidgetItem* it) const {
+    const auto found = std::find(m_nodes.begin(), m_nodes.end(), it);
+    return found == m_nodes.end() ? 0 : static_cast<int>(found - m_nodes.begin()) + 1;
+}
+
+namespace {
+QTreeWidgetItem* checked(const TreeView* tree, int index) {
+    QTreeWidgetItem* it = tree->item(index);
+    if (it == nullptr) {
+        throw std::out_of_range("Invalid node index " + std::to_string(index));
+    }
+    return it;
+}
+}  // namespace
+
+QString TreeView::text(int index) const {
+    return checked(this, index)->text(0);
+}
+void TreeView::setText(int index, const QString& text) {
+    checked(this, index)->setText(0, text);
+}
+QString TreeView::tag(int index) const {
+    return checked(this, index)->data(0, kTagRole).toString();
+}
+void TreeView::setTag(int index, const QString& tag) {
+    checked(this, index)->setData(0, kTagRole, tag);
+}
+int TreeView::image(int index) const {
+    return checked(this, index)->data(0, kImageRole).toInt();
+}
+void TreeView::setImage(int index, int image) {
+    QTreeWidgetItem* it = checked(this, index);
+    it->setData(0, kImageRole, image);
+    refreshIcon(it);
+}
+int TreeView::selectedImage(int index) const {
+    return checked(this, index)->data(0, kSelectedImageRole).toInt();
+}
+void TreeView::setSelectedImage(int index, int image) {
+    QTreeWidgetItem* it = checked(this, index);
+    it->setData(0, kSelectedImageRole, image);
+    refreshIcon(it);
+}
+bool TreeView::bold(int index) const {
+    return checked(this, index)->font(0).bold();
+}
+void TreeView::setBold(int index, bool bold) {
+    QTreeWidgetItem* it = checked(this, index);
+    QFont f = it->font(0);
+    f.setBold(bold);
+    it->setFont(0, f);
+}
+QColor TreeView::foreColor(int index) const {
+    return checked(this, index)->foreground(0).color();
+}
+void TreeView::setForeColor(int index, const QColor& color) {
+    checked(this, index)->setForeground(0, color);
+}
+bool TreeView::expanded(int index) const {
+    return checked(this, index)->isExpanded();
+}
+
+void TreeView::setExpanded(int index, bool expand) {
+    QTreeWidgetItem* it = checked(this, index);
+    if (it->isExpanded() == expand) {
+        return;
+    }
+    it->setExpanded(expand);
+    // A node without children cannot open in the view, but its handlers still run.
+    if (it->childCount() == 0) {
+        if (expand && onExpand) {
+            onExpand(index);
+        } else if (!expand && onCollapse) {
+            onCollapse(index);
+        }
+    }
+}
+
+int TreeView::parentOf(int index) const {
+    return indexOf(checked(this, index)->parent());
+}
+
+int TreeView::firstChild(int index) const {
+    QTreeWidgetItem* it = checked(this, index);
+    return it->childCount() > 0 ? indexOf(it->child(0)) : 0;
+}
+
+int TreeView::childCount(int index) const {
+    return checked(this, index)->childCount();
+}
+
+std::vector<int> TreeView::children(int index) const {
+    QTreeWidgetItem* it = checked(this, index);
+    std::vector<int> out;
+    for (int i = 0; i < it->childCount(); ++i) {
+        out.push_back(indexOf(it->child(i)));
+    }
+    return out;
+}
+
+int TreeView::selectedIndex() const {
+    return indexOf(currentItem());
+}
+
+void TreeView::select(int index) {
+    QTreeWidgetItem* it = checked(this, index);
+    setCurrentItem(it);
+    it->setSelected(true);
+}
+
+int TreeView::nodeAt(const QPoint& point) const {
+    return indexOf(itemAt(point));
+}
+
+void TreeView::setDropHighlight(int index) {
+    if (m_dropHighlight != nullptr) {
+        m_dropHighlight->setBackground(0, QBrush());
+    }
+    m_dropHighlight = item(index);
+    if (m_dropHighlight != nullptr) {
+        m_dropHighlight->setBackground(0, palette().highlight());
+    }
+}
+
+int TreeView::dropHighlight() const {
+    return indexOf(m_dropHighlight);
+}
+
+void TreeView::startLabelEdit(int index) {
+    QTreeWidgetItem* it = checked(this, index);
+    bool cancel = false;
+    if (onBeforeLabelEdit) {
+        onBeforeLabelEdit(index, cancel);
+    }
+    if (cancel) {
+        return;
+    }
+    m_editing = it;
+    m_textBeforeEdit = it->text(0);
+    it->setFlags(it->flags() | Qt::ItemIsEditable);
+    editItem(it, 0);
+}
+
+void TreeView::onItemChanged(QTreeWidgetItem* it, int column) {
+    if (it != m_editing || column != 0) {
+        return;
+    }
+    m_editing = nullptr;
+    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+    QString newText = it->text(0);
+    bool cancel = false;
+    if (onAfterLabelEdit) {
+        onAfterLabelEdit(indexOf(it), newText, cancel);
+    }
+    QSignalBlocker block(this);
+    it->setText(0, cancel ? m_textBeforeEdit : newText);
+}
+
+void TreeView::clickNode(int index) {
+    select(index);
+    if (onNodeClick) {
+        onNodeClick(index);
+    }
+}
+
+void TreeView::refreshIcon(QTreeWidgetItem* it) const {
+    if (m_images == nullptr) {
+        return;
+    }
+    const int normal = it->data(0, kImageRole).toInt();
+    const int selected = it->data(0, kSelectedImageRole).toInt();
+    const int shown = (it == currentItem() && selected > 0) ? selected : normal;
+    QSignalBlocker block(const_cast<TreeView*>(this));
+    it->setIcon(0, shown > 0 ? m_images->icon(shown) : QIcon());
+}
+
+void TreeView::mousePressEvent(QMouseEvent* event) {
+    QTreeWidget::mousePressEvent(event);
+    if (onMouseDown) {
+        onMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    }
+}
+
+void TreeView::mouseMoveEvent(QMouseEvent* event) {
+    QTreeWidget::mouseMoveEvent(event);
+    if (onMouseMove) {
+        onMouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
+    }
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (onMouseUp) {
+        onMouseUp(event->button(), event->modifiers(), event->position().toPoint());
+    }
+}
+
+void TreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (onDblClick) {
+        onDblClick();
+    }
+}
+
+void TreeView::keyPressEvent(QKeyEvent* event) {
+    QTreeWidget::keyPressEvent(event);
+    if (onKeyDown) {
+        onKeyDown(event->key(), event->modifiers());
+    }
+}
+
+void TreeView::keyReleaseEvent(QKeyEvent* event) {
+    QTreeWidget::keyReleaseEvent(event);
+    if (onKeyUp) {
+        onKeyUp(event->key(), event->modifiers());
+    }
+}
+
+void TreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (qobject_cast<TreeView*>(event->source()) != nullptr) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TreeView::dragMoveEvent(QDragMoveEvent* event) {
+    auto* source = qobject_cast<TreeView*>(event->source());
+    bool accept = source != nullptr;
+    if (accept && onDragOver) {
+        onDragOver(source, event->position().toPoint(), accept);
+    }
+    if (accept) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TreeView::dropEvent(QDropEvent* event) {
+    auto* source = qobject_cast<TreeView*>(event->source());
+    if (source == nullptr) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (onDragDrop) {
+        onDragDrop(source, event->position().toPoint());
+    }
+}
+
+}  // namespace lrv

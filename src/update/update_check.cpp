@@ -1,0 +1,9 @@
+#include "update/update_check.h"
+
+namespace lrv {
+
+bool Check_For_Update() {
+    return false;
+}
+
+}  // namespace lrv

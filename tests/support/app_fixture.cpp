@@ -1,0 +1,46 @@
+#include "support/app_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "app/shared_state.h"
+#include "platform/system_port.h"
+
+namespace lrv::test {
+
+void AppFixture::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    modMain::resetSharedState();
+    clearEndRequest();
+    for (const char* sub : {"config", "data", "tmp"}) {
+        QDir(m_dir.path()).mkpath(QLatin1String(sub));
+    }
+    qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toUtf8());
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toUtf8());
+}
+
+void AppFixture::TearDown() {
+    closeAllWindows();
+    modMain::resetSharedState();
+}
+
+QString AppFixture::path(const QString& relative) const {
+    return m_dir.path() + QLatin1Char('/') + relative;
+}
+
+QString AppFixture::makeFolder(const QString& relative) const {
+    QDir(m_dir.path()).mkpath(relative);
+    return path(relative) + QLatin1Char('/');
+}
+
+void closeAllWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Form*>(w) != nullptr) {
+            delete w;
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+}  // namespace lrv::test
