@@ -8,6 +8,7 @@
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "platform/toolkit/twips.h"
+#include "profiles/change_user.h"
 
 namespace lrv {
 
@@ -136,7 +137,7 @@ void FrmMain::buildImageLists() {
     }
 }
 
-void FrmMain::wireEvents() {}
+void FrmMain::wireEvents() { connectChangeUser(*this); }
 
 QString FrmMain::Proper_Title(const QString& name) {
     return m_subjects->Proper_Title(name);
