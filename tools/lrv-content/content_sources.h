@@ -1,0 +1,63 @@
+#pragma once
+
+// The text sources of the course content (see docs/content.md) and their checks.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "lrv-content/content_builder.h"
+
+namespace lrv::content {
+
+// What the content tool needs to know of an edition.
+struct Edition {
+    std::string programCode;
+    std::string learnerLanguage;  // "English" or "Spanish": the caption column
+    std::string targetLanguage;
+    std::string languageCode;  // extension of subject files
+    std::string voice;         // speech voice of the taught language
+};
+
+const std::vector<Edition>& editions();  // the eight editions, in their fixed order
+// The edition of a program code (exact match), or nullptr.
+const Edition* findEdition(const std::string& programCode);
+
+// A mistake in the content sources; the text names the file and line.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SubjectSource {
+    std::string fileName;  // as shipped: "Greetings.ger"
+    std::string sourcePath;
+    std::vector<PhraseRow> phrases;  // without sounds
+};
+
+struct VirtualFileSource {
+    std::string fileName;                     // as shipped: "Starter_pack.vger"
+    std::vector<VirtualSubjectRow> subjects;  // texts copied from the subjects
+};
+
+struct ContentSources {
+    std::vector<CaptionRow> captions;
+    std::vector<LinkRow> messages;
+    std::vector<LinkRow> menu;
+    TipColumns tips;
+    std::vector<SubjectSource> subjects;
+    std::vector<VirtualFileSource> virtualFiles;
+    std::string offlinePage;  // the page's bytes
+};
+
+// Reads and checks every source of the content folder for an edition. The template parts
+// (captions, messages, tips of all eight editions, menu) are shared by all editions; the
+// subjects and virtual subjects are those of the edition's program code.
+// Throws ContentError naming the file and line of the first mistake.
+ContentSources loadContent(const std::string& contentDir, const Edition& edition);
+
+// A caption in the learner language of the edition; throws ContentError when the table
+// does not reach the number or the text is empty.
+std::string captionFor(const ContentSources& content, const Edition& edition, int number);
+
+}  // namespace lrv::content
