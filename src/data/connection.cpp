@@ -196,13 +196,17 @@ void Connection::execute(const std::string& sql) {
     const char* rest = sql.c_str();
     const char* end = rest + sql.size();
     while (rest < end) {
+        sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
-        detail::Statement statement =
-            detail::prepare(db, std::string(rest, end), current->path, &tail);
+        int rc = sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &raw, &tail);
+        detail::Statement statement(raw);
+        if (rc != SQLITE_OK) {
+            throw detail::engineError(db, rc, current->path);
+        }
         if (!statement) {
             break;  // only blanks or comments were left
         }
-        detail::runToEnd(db, statement.get(), current->path);
+        detail::runToEnd(db, raw, current->path);
         rest = tail;
     }
 }
