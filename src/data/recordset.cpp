@@ -346,7 +346,8 @@ void RecordsetState::update() {
             assignments += (assignments.empty() ? "" : ", ") + quoteName(name) + " = ?";
             parameters.push_back(value);
         }
-        parameters.push_back(rows[static_cast<std::size_t>(cursor)].rowid);
+        parameters.emplace_back(std::in_place_type<long long>,
+                                rows[static_cast<std::size_t>(cursor)].rowid);
         sql = "UPDATE " + quoteName(table) + " SET " + assignments + " WHERE rowid = ?";
     }
     Statement statement = prepare(db, sql, path());
