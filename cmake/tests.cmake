@@ -4,7 +4,7 @@
 file(GLOB LRV_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(lrv_test_support STATIC ${LRV_TEST_SUPPORT})
 target_include_directories(lrv_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(lrv_test_support PUBLIC lrv_ui GTest::gtest GTest::gmock)
+target_link_libraries(lrv_test_support PUBLIC lrv_ui Qt6::Test GTest::gtest GTest::gmock)
 target_compile_definitions(lrv_test_support PUBLIC
   LRV_TEST_PROGRAM_DIR="${LORVANTA_PROGRAM_DIR}")
 # Fixture builders for small databases of every kind.
@@ -28,6 +28,12 @@ function(lrv_add_test_folder folder)
     # The data layer is tested without any window code.
     target_link_libraries(${name} PRIVATE lrv_data GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  elseif(folder STREQUAL "content")
+    # The content tool and its builders have no window code either.
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE lrv_content_builder GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE LRV_TEST_PROGRAM_DIR="${LORVANTA_PROGRAM_DIR}"
+      LRV_TEST_PROGRAM_CODE="${LORVANTA_PROGRAM_CODE}")
   else()
     add_executable(${name} ${sources} $<TARGET_OBJECTS:lrv_resources>)
     target_link_libraries(${name} PRIVATE lrv_test_support)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <vector>
 
 #include "app/shared_state.h"
 #include "platform/system_port.h"
@@ -35,10 +37,15 @@ QString AppFixture::makeFolder(const QString& relative) const {
 }
 
 void closeAllWindows() {
+    // Deleting one window may delete others it owns: hold guarded pointers.
+    std::vector<QPointer<Form>> forms;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Form*>(w) != nullptr) {
-            delete w;
+        if (auto* form = qobject_cast<Form*>(w)) {
+            forms.emplace_back(form);
         }
+    }
+    for (const QPointer<Form>& form : forms) {
+        delete form.data();
     }
     QCoreApplication::processEvents();
 }

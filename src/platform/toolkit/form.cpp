@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/system_port.h"
 #include "platform/toolkit/twips.h"
@@ -23,7 +25,6 @@ void Form::Show(bool modal) {
         return;
     }
     show();
-    raise();
 }
 
 void Form::Hide() {
@@ -60,18 +61,51 @@ void Form::setSizeTwips(int width, int height) {
     setFixedSize(px(width), px(height));
 }
 
-void Form::TileBackground(QPainter& painter) {
-    if (m_tile.isNull()) {
-        return;
+std::vector<QPoint> tileOrigins(QSize tile, QSize area) {
+    std::vector<QPoint> origins;
+    if (tile.isEmpty() || area.isEmpty()) {
+        return origins;
     }
-    // Each step is a little smaller than the picture, so copies overlap and leave no gap.
-    const int stepX = std::max(1, m_tile.width() * 88 / 100);
-    const int stepY = std::max(1, m_tile.height() * 88 / 100);
-    for (int y = 0; y < height(); y += stepY) {
-        for (int x = 0; x < width(); x += stepX) {
-            painter.drawPixmap(x, y, m_tile);
+    // Pixels at 96 dpi to hundredths of a millimetre, halved, used as twips.
+    auto stepTwips = [](int pixels) {
+        const int himetric = static_cast<int>(std::lround(pixels * 2540.0 / 96.0));
+        return std::max(kTwipsPerPixel, himetric / 2);
+    };
+    const int stepX = stepTwips(tile.width());
+    const int stepY = stepTwips(tile.height());
+    // Whole-number counters wide enough for any window (16-bit ones would overflow past
+    // 32767 twips, about 2200 pixels).
+    const int limitX = twips(area.width());
+    const int limitY = twips(area.height());
+    for (int y = 0; y < limitY; y += stepY) {
+        for (int x = 0; x < limitX; x += stepX) {
+            origins.emplace_back(px(x), px(y));
         }
     }
+    return origins;
+}
+
+void Form::TileBackground(QPainter& painter) {
+    if (!m_tiled) {
+        return;
+    }
+    if (m_tile.isNull()) {
+        reportTileError(QStringLiteral("Invalid picture"));
+        return;
+    }
+    for (const QPoint& origin : tileOrigins(m_tile.deviceIndependentSize().toSize(), size())) {
+        painter.drawPixmap(origin, m_tile);
+    }
+}
+
+void Form::reportTileError(const QString& description) {
+    if (m_tileErrorReported || !m_tileError) {
+        return;
+    }
+    m_tileErrorReported = true;
+    // Not from inside the paint handler: a message box there would paint over a live painter.
+    QMetaObject::invokeMethod(
+        this, [this, description] { m_tileError(*this, description); }, Qt::QueuedConnection);
 }
 
 void Form::paintEvent(QPaintEvent* event) {

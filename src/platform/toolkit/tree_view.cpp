@@ -174,15 +174,8 @@ void TreeView::setExpanded(int index, bool expand) {
     if (it->isExpanded() == expand) {
         return;
     }
+    // The view raises the expand or collapse event, also for a node without children.
     it->setExpanded(expand);
-    // A node without children cannot open in the view, but its handlers still run.
-    if (it->childCount() == 0) {
-        if (expand && onExpand) {
-            onExpand(index);
-        } else if (!expand && onCollapse) {
-            onCollapse(index);
-        }
-    }
 }
 
 int TreeView::parentOf(int index) const {

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "app/shared_state.h"
+#include "platform/registry.h"
+#include "support/app_fixture.h"
+
+namespace lrv {
+namespace {
+
+using namespace modRegistry;
+
+class RegistryTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ProgramCode = QStringLiteral("lrvger");
+    }
+};
+
+TEST_F(RegistryTest, KeepsStringValuesUnderTheProgramKey) {
+    EXPECT_EQ(ProgramKey(), QStringLiteral("Software\\Lorvanta\\lrvger"));
+    const QString text = QString::fromUtf8("/home/j\xc3\xbcrgen/Lorvanta, \"neu\"/");
+    Save_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"), text);
+    EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"),
+                                 QStringLiteral("default")),
+              text);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("config/Lorvanta/lrvger.ini"))));
+}
+
+TEST_F(RegistryTest, ReadsTheDefaultWhenAValueIsMissingOrNotText) {
+    // A hand-edited file: a list and a variant are not string values.
+    QFile file(path(QStringLiteral("config/Lorvanta/lrvger.ini")));
+    QDir().mkpath(path(QStringLiteral("config/Lorvanta")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[Software]\nLorvanta\\lrvger\\DateChecked=a, b\n"
+        "Lorvanta\\lrvger\\ProgramDir=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
+        "Lorvanta\\lrvger\\VirtualSubjectsDir=/plain/text/\n");
+    file.close();
+    const QString def = QStringLiteral("default");
+    EXPECT_EQ(
+        Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("DateChecked"), def),
+        def);
+    EXPECT_EQ(
+        Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"), def),
+        def);
+    EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("Missing"), def),
+              def);
+    EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(),
+                                 QStringLiteral("VirtualSubjectsDir"), def),
+              QStringLiteral("/plain/text/"));
+    // Another root or key reads nothing.
+    EXPECT_EQ(
+        Get_Registry_Value(0x80000002UL, ProgramKey(), QStringLiteral("VirtualSubjectsDir"), def),
+        def);
+    EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, QStringLiteral("Software\\Lorvanta\\lrvspa"),
+                                 QStringLiteral("VirtualSubjectsDir"), def),
+              def);
+}
+
+TEST_F(RegistryTest, FailuresAreSilent) {
+    // The settings folder is a file: nothing can be written, nothing is reported.
+    QDir(path(QStringLiteral("config"))).removeRecursively();
+    QFile blocker(path(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Save_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"),
+                        QStringLiteral("/x/"));
+    EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"),
+                                 QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_TRUE(port.messages().empty());
+}
+
+}  // namespace
+}  // namespace lrv

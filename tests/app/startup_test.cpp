@@ -1,0 +1,221 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "activities/study_set.h"
+#include "app/build_info.h"
+#include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "app/shared_state.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "profiles/frm_login.h"
+#include "support/app_fixture.h"
+#include "support/program_folder.h"
+
+namespace lrv {
+namespace {
+
+using namespace modRegistry;
+using ::testing::ElementsAreArray;
+
+class StartupTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        programDir = test::makeProgramFolder(path(QStringLiteral("program")));
+        FrmMain::stepObserver = [this](const char* step) { steps.emplace_back(step); };
+    }
+    void TearDown() override {
+        FrmMain::stepObserver = nullptr;
+        AppFixture::TearDown();
+    }
+
+    QString key() const { return QStringLiteral("Software\\Lorvanta\\lrvger"); }
+    QString read(const char* name) const {
+        return Get_Registry_Value(HKEY_CURRENT_USER, key(), QLatin1String(name),
+                                  QStringLiteral("<none>"));
+    }
+    void write(const char* name, const QString& value) {
+        Save_Registry_Value(HKEY_CURRENT_USER, key(), QLatin1String(name), value);
+    }
+    static QString daysAgo(int days) {
+        return QDate::currentDate().addDays(-days).toString(Qt::ISODate);
+    }
+    bool ranUpdateCheck() const {
+        return std::find(steps.begin(), steps.end(), "Check_For_Update") != steps.end();
+    }
+
+    QString programDir;
+    std::vector<std::string> steps;
+};
+
+TEST_F(StartupTest, RunsItsStepsInOrder) {
+    FrmMain::get();
+    const std::vector<std::string> expected = {
+        "Resolve_Edition", "Get_Captions",        "Set_Paths",        "Save_Folder_Settings",
+        "FileAct",         "Show_Splash",         "Get_Settings",     "Load_Login",
+        "Pause_Seconds",   "Create_Folders",      "Get_Subjects",     "Get_vSubjects",
+        "Get_Menu_Links",  "Get_System_Messages", "Get_Tips",         "Get_Activities",
+        "Unload_Splash",   "Show_Login",          "Check_Resolution", "Weekly_Update_Check"};
+    EXPECT_THAT(steps, ElementsAreArray(expected));
+    EXPECT_FALSE(FrmMain::get().isVisible()) << "the main window waits for the login";
+    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_FALSE(FrmSplash::isLoaded());
+    EXPECT_FALSE(port.ended());
+}
+
+TEST_F(StartupTest, ResolvesTheEditionOfThisBuild) {
+    FrmMain::get();
+    EXPECT_EQ(ProgramCode, QStringLiteral("lrvger"));
+    EXPECT_EQ(ProductTitle, QStringLiteral("Lorvanta German"));
+    EXPECT_EQ(LearnerLanguage, QStringLiteral("English"));
+    EXPECT_EQ(TargetLanguage, QStringLiteral("German"));
+    EXPECT_EQ(LanguageCode, QStringLiteral("ger"));
+    EXPECT_EQ(EditionLevel, 3);
+    const QImage logo = FrmMain::get().ImgLogo->pixmap().toImage();
+    EXPECT_FALSE(logo.isNull());
+    EXPECT_EQ(logo, FrmMain::get().imgListLogo.picture(3).toImage());
+}
+
+TEST_F(StartupTest, FirstRunWritesTheFourValuesAndChecksNothing) {
+    port.setOnline(true);
+    FrmMain::get();
+    EXPECT_EQ(read("ProgramDir"), programDir);
+    EXPECT_EQ(read("InstalledSubjectsDir"), InstalledSubjectsDir);
+    EXPECT_EQ(read("VirtualSubjectsDir"), VirtualSubjectsDir);
+    EXPECT_EQ(read("DateChecked"), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_FALSE(ranUpdateCheck());
+    EXPECT_EQ(port.onlineQueries(), 0);
+}
+
+TEST_F(StartupTest, RewritesFolderSettingsThatDiffer) {
+    struct Case {
+        const char* name;
+        QString stored;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"moved folder", QStringLiteral("/opt/old/place/"), true},
+        // Folder names differ by case on this platform: a folder renamed in case is written.
+        {"other letter case", programDir.toUpper(), true},
+        {"same folder", programDir, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("ProgramDir", c.stored);
+        QFile ini(test::AppFixture::path(QStringLiteral("config/Lorvanta/lrvger.ini")));
+        const QDateTime before = QFileInfo(ini).lastModified();
+        FrmMain::get().Save_Folder_Settings();
+        EXPECT_EQ(read("ProgramDir"), programDir);
+        if (!c.rewritten) {
+            EXPECT_EQ(QFileInfo(ini).lastModified(), before);
+        }
+    }
+}
+
+TEST_F(StartupTest, ChecksForUpdatesOnceAWeekWhenOnline) {
+    struct Case {
+        const char* name;
+        QString stored;
+        bool online;
+        bool checks;
+        QString afterwards;  // DateChecked after start-up
+    };
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const Case cases[] = {
+        {"six days ago", daysAgo(6), true, false, daysAgo(6)},
+        {"seven days ago, online", daysAgo(7), true, true, today},
+        {"a year ago, online", daysAgo(365), true, true, today},
+        {"seven days ago, offline", daysAgo(7), false, false, daysAgo(7)},
+        {"not a date", QStringLiteral("soon"), true, false, today},
+        {"empty", QString(), true, false, today},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("DateChecked", c.stored);
+        port.setOnline(c.online);
+        steps.clear();
+        EXPECT_FALSE(FrmMain::get().Weekly_Update_Check());
+        EXPECT_EQ(ranUpdateCheck(), c.checks);
+        EXPECT_EQ(read("DateChecked"), c.afterwards);
+    }
+}
+
+TEST_F(StartupTest, SplashShowsVersionHeadlineAndStatus) {
+    EXPECT_EQ(FrmSplash::versionText(3, 0, 7), QStringLiteral("v.3.0.7"));
+    ProductTitle = QStringLiteral("Lorvanta German");
+    Captions.redim(150);
+    Captions.set(25, QStringLiteral("Learn"));
+    Captions.set(53, QStringLiteral("Loading..."));
+    FrmSplash& splash = FrmSplash::get();
+    EXPECT_EQ(splash.lblVersion->text(),
+              FrmSplash::versionText(build::kVersionMajor, build::kVersionMinor,
+                                     build::kVersionRevision));
+    EXPECT_EQ(splash.lblCopyRight->text(), QString::fromUtf8(build::kLegalNotice));
+    for (QLabel* headline : splash.lblCatchyWord) {
+        EXPECT_EQ(headline->text(), QStringLiteral("Learn German!"));
+    }
+    EXPECT_EQ(splash.lblLoading->text(), QStringLiteral("Loading..."));
+    splash.Show();
+    FrmSplash::setStatus(QStringLiteral("first"));
+    FrmSplash::prependStatus(QStringLiteral("second"));
+    FrmSplash::prependStatus(QStringLiteral("third"));
+    EXPECT_EQ(splash.txtStatus->toPlainText(), QStringLiteral("third\nsecond\nfirst"));
+}
+
+TEST_F(StartupTest, AKeyOnTheSplashRemovesItAndStartUpGoesOn) {
+    // The key arrives during the one-second pause, while events run.
+    bool pressed = false;
+    FrmMain::stepObserver = [&](const char* step) {
+        steps.emplace_back(step);
+        if (std::string(step) == "Load_Login" && FrmSplash::isLoaded()) {
+            QTest::keyClick(&FrmSplash::get(), Qt::Key_Space);
+            pressed = true;
+        }
+    };
+    FrmMain::get();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(FrmSplash::isLoaded());
+    EXPECT_EQ(steps.back(), "Weekly_Update_Check");
+    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_FALSE(port.ended());
+}
+
+TEST_F(StartupTest, UnloadDeletesTheStudyFilesAndEndsTheProgram) {
+    FrmMain& main = FrmMain::get();
+    StudyCount = 3;
+    std::vector<QString> files = {modMain::studySetFilePath()};
+    for (int slot = 1; slot <= 3; ++slot) {
+        files.push_back(modMain::studySoundFilePath(slot));
+    }
+    for (const QString& f : files) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    EXPECT_TRUE(files[0].startsWith(path(QStringLiteral("tmp/~lrv"))));
+    main.Unload();
+    for (const QString& f : files) {
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    }
+    EXPECT_TRUE(port.ended());
+    EXPECT_EQ(port.exitCode(), 0);
+    EXPECT_FALSE(FrmMain::isLoaded());
+}
+
+TEST_F(StartupTest, UnloadWithoutAStudySetDeletesNothingElse) {
+    QFile other(modMain::Get_Temp_Path() + QStringLiteral("~lrvother.wav"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    FrmMain::get().Unload();
+    EXPECT_EQ(StudyCount, 0);
+    EXPECT_TRUE(other.exists());
+    EXPECT_TRUE(port.ended());
+}
+
+}  // namespace
+}  // namespace lrv

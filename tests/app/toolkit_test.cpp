@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "platform/toolkit/file_list.h"
+#include "platform/toolkit/form.h"
+#include "platform/toolkit/tree_view.h"
+#include "support/app_fixture.h"
+
+namespace lrv {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TreeViewTest : public test::AppFixture {
+protected:
+    // Node texts in collection order.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (int i = 1; i <= tree.count(); ++i) {
+            out.push_back(tree.text(i).toStdString());
+        }
+        return out;
+    }
+    TreeView tree;
+};
+
+TEST_F(TreeViewTest, NumbersNodesInTheOrderTheyWereAdded) {
+    EXPECT_EQ(tree.add(0, QStringLiteral("A")), 1);
+    EXPECT_EQ(tree.add(0, QStringLiteral("B")), 2);
+    EXPECT_EQ(tree.add(1, QStringLiteral("A1"), 5, 6), 3);
+    EXPECT_EQ(tree.add(2, QStringLiteral("B1")), 4);
+    EXPECT_EQ(tree.add(1, QStringLiteral("A2")), 5);
+    EXPECT_EQ(tree.parentOf(3), 1);
+    EXPECT_EQ(tree.parentOf(1), 0);
+    EXPECT_EQ(tree.firstChild(1), 3);
+    EXPECT_EQ(tree.firstChild(3), 0);
+    EXPECT_THAT(tree.children(1), ElementsAre(3, 5));
+    EXPECT_EQ(tree.image(3), 5);
+    EXPECT_EQ(tree.selectedImage(3), 6);
+    EXPECT_THROW(tree.add(9, QStringLiteral("nowhere")), std::out_of_range);
+    EXPECT_THROW(tree.text(0), std::out_of_range);
+}
+
+TEST_F(TreeViewTest, RemovingANodeRemovesItsSubtreeAndRenumbers) {
+    tree.add(0, QStringLiteral("A"));
+    tree.add(0, QStringLiteral("B"));
+    tree.add(1, QStringLiteral("A1"));
+    tree.add(3, QStringLiteral("A1a"));
+    tree.add(2, QStringLiteral("B1"));
+    tree.setTag(5, QStringLiteral("tag of B1"));
+    tree.remove(3);
+    EXPECT_THAT(texts(), ElementsAre("A", "B", "B1"));
+    EXPECT_EQ(tree.tag(3), QStringLiteral("tag of B1"));
+    EXPECT_EQ(tree.parentOf(3), 2);
+    EXPECT_EQ(tree.childCount(1), 0);
+    tree.clearNodes();
+    EXPECT_EQ(tree.count(), 0);
+}
+
+TEST_F(TreeViewTest, RaisesExpandAndCollapseAlsoFromCode) {
+    std::vector<std::string> events;
+    tree.onExpand = [&](int i) { events.push_back("expand " + std::to_string(i)); };
+    tree.onCollapse = [&](int i) { events.push_back("collapse " + std::to_string(i)); };
+    tree.onNodeClick = [&](int i) { events.push_back("click " + std::to_string(i)); };
+    tree.add(0, QStringLiteral("with child"));
+    tree.add(1, QStringLiteral("child"));
+    tree.add(0, QStringLiteral("empty"));
+    tree.setExpanded(1, true);
+    tree.setExpanded(1, true);  // no change, no event
+    tree.setExpanded(3, true);
+    tree.setExpanded(1, false);
+    tree.clickNode(2);
+    EXPECT_THAT(events, ElementsAre("expand 1", "expand 3", "collapse 1", "click 2"));
+    EXPECT_EQ(tree.selectedIndex(), 2);
+    EXPECT_TRUE(tree.expanded(3));
+}
+
+TEST(FileListTest, ListsMatchingFilesSortedByName) {
+    QTemporaryDir dir;
+    for (const char* name : {"b.ger", "A.ger", "c.vger", "notes.txt", "Z.GER", "a_b.ger"}) {
+        QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir(dir.path()).mkdir(QStringLiteral("folder.ger"));
+    FileList list;
+    list.setPath(dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(list.path(), dir.path());
+    list.setPattern(QStringLiteral("*.ger"));
+    EXPECT_EQ(list.ListCount(), 0) << "nothing before a refresh";
+    list.Refresh();
+    QStringList names;
+    for (int i = 0; i < list.ListCount(); ++i) {
+        names << list.List(i);
+    }
+    EXPECT_EQ(names, QStringList({"A.ger", "a_b.ger", "b.ger", "Z.GER"}));
+    EXPECT_EQ(list.List(99), QString());
+    list.setPattern(QStringLiteral("*.vger"));
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 1);
+    list.setPath(dir.path() + QStringLiteral("/missing"));
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 0);
+}
+
+// A window with a label whose text changes after loading.
+class SampleForm : public SingleForm<SampleForm> {
+public:
+    SampleForm() {
+        label = new QLabel(QStringLiteral("design"), this);
+        ++constructed;
+    }
+    QLabel* label;
+    bool keep = false;
+    static inline int constructed = 0;
+    static inline int loads = 0;
+    static inline int unloads = 0;
+
+protected:
+    void Form_Load() override { ++loads; }
+    void Form_Unload(bool& cancel) override {
+        ++unloads;
+        cancel = keep;
+    }
+};
+
+TEST_F(TreeViewTest, AnUnloadedWindowLoadsAgainFromItsDesign) {
+    SampleForm::get().label->setText(QStringLiteral("changed"));
+    EXPECT_EQ(SampleForm::loads, 1);
+    SampleForm::get().keep = true;
+    SampleForm::get().close();  // the close box runs the unload handler, which keeps it
+    EXPECT_TRUE(SampleForm::isLoaded());
+    SampleForm::get().keep = false;
+    SampleForm::get().Unload();
+    EXPECT_FALSE(SampleForm::isLoaded());
+    EXPECT_EQ(SampleForm::unloads, 2);
+    EXPECT_EQ(SampleForm::get().label->text(), QStringLiteral("design"));
+    EXPECT_EQ(SampleForm::constructed, 2);
+    EXPECT_EQ(SampleForm::loads, 2);
+}
+
+}  // namespace
+}  // namespace lrv
