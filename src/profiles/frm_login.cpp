@@ -1,13 +1,349 @@
 #include "profiles/frm_login.h"
 
+#include <QFileInfo>
+#include <QKeyEvent>
+
+#include "app/frm_main.h"
+#include "app/shared_state.h"
+#include "data/db_error.h"
+#include "platform/system_port.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/twips.h"
+#include "platform/window_dressing.h"
+#include "profiles/frm_new_user.h"
+#include "profiles/profile_common.h"
+#include "profiles/user_store.h"
+
 namespace lrv {
+
+using profiles::cap;
+using profiles::designFont;
+
+namespace {
+
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
+
+}  // namespace
 
 FrmLogin::FrmLogin() {
     setObjectName(QStringLiteral("frmLogin"));
+    buildControls();
+    wireEvents();
+}
+
+void FrmLogin::buildControls() {
+    setSizeTwips(7005, 3810);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+    setPalette(pal);
+    applyWindowDressing(*this);
+
+    lblInstructions = named(new QLabel(this), "lblInstructions");
+    place(lblInstructions, 150, 150, 6750, 375);
+    lblInstructions->setFont(designFont(QStringLiteral("Arial"), 8.25, true));
+    lblInstructions->setStyleSheet(kWhiteText);
+
+    ListView1 = named(new ListView(this), "ListView1");
+    place(ListView1, 210, 525, 4500, 2880);
+    ListView1->addColumn(QStringLiteral("Icon and full name"), 4000);
+    for (const char* title : {"pkid", "firstname", "Lastname", "Password", "IconNumber"}) {
+        ListView1->addColumn(QLatin1String(title), 0);
+    }
+    ListView1->setIcons(&ImageList1);
+    ListView1->setSmallIcons(&ImageList1);
+
+    const int buttonTops[] = {525, 2400, 2925};
+    for (int i = 0; i < 3; ++i) {
+        btnLogin[i] = new PictureButton(this);
+        btnLogin[i]->setObjectName(QStringLiteral("btnLogin_%1").arg(i));
+        place(btnLogin[i], 4950, buttonTops[i], 1815, 320);
+        btnLogin[i]->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+        btnLogin[i]->setClickSound(true);
+    }
+
+    lblPassword = named(new QLabel(this), "lblPassword");
+    place(lblPassword, 4950, 1125, 1830, 225);
+    lblPassword->setFont(designFont(QStringLiteral("Arial"), 8.25, true));
+    lblPassword->setAlignment(Qt::AlignCenter);
+    lblPassword->setStyleSheet(kWhiteText);
+    lblPassword->hide();
+
+    txtPassword = named(new QLineEdit(this), "txtPassword");
+    place(txtPassword, 4950, 1350, 1770, 360);
+    txtPassword->setFont(designFont(QStringLiteral("Arial"), 15.75, true));
+    txtPassword->setMaxLength(15);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    txtPassword->hide();
+
+    // Outside the window: it only carries the Enter key and takes the focus from the list.
+    btnNull = named(new QPushButton(this), "btnNull");
+    place(btnNull, 9000, 3600, 375, 375);
+    btnNull->setDefault(true);
+}
+
+void FrmLogin::wireEvents() {
+    for (int i = 0; i < 3; ++i) {
+        connect(btnLogin[i], &QPushButton::clicked, this, [this, i] { btnLogin_Click(i); });
+    }
+    connect(btnNull, &QPushButton::clicked, this, [this] { btnNull_Click(); });
+    ListView1->onClick = [this] { ListView1_Click(); };
+    ListView1->onDblClick = [this] { ListView1_DblClick(); };
 }
 
 void FrmLogin::Form_Load() {
-    LoginSucceeded = false;
+    try {
+        LoginSucceeded = false;
+        ImageList1 = ImageList(QSize(32, 32));
+        for (int i = 1; i <= 40; ++i) {
+            ImageList1.addFile(QStringLiteral(":/icons/%1.svg").arg(100 + i), i);
+        }
+        ListView1->setSmallIcons(&ImageList1);
+        if (!Get_Users()) {
+            return;
+        }
+        setCaption(cap(29) + QLatin1Char(' ') + ProductTitle);
+        lblInstructions->setText(cap(26));
+        lblPassword->setText(cap(37));
+        btnLogin[0]->setText(cap(28));
+        btnLogin[1]->setText(cap(27));
+        btnLogin[2]->setText(cap(44));
+        if (ListView1->count() > 0) {
+            ListView1_Click();
+        } else {
+            lblPassword->hide();
+            txtPassword->hide();
+        }
+    } catch (const std::exception& e) {
+        QString text = QStringLiteral("FrmLogin_Load: ") + QString::fromUtf8(e.what());
+        if (Captions.isSized() && Captions.upperBound() >= 149) {
+            text = Captions(149) + vbCrLf + vbCrLf + text;
+        }
+        MsgBox(text, MsgButtons::OK, MsgIcon::Critical, Caption());
+        EndProgram(0);
+    }
+}
+
+bool FrmLogin::Get_Users() {
+    const QString path = profiles::userDatabasePath();
+    if (!QFileInfo::exists(path)) {
+        try {
+            profiles::createUserDatabase(path);
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromUtf8(e.what()) + vbCrLf + vbCrLf + cap(88) + vbCrLf + path);
+            EndProgram(0);
+            return false;
+        }
+        return true;
+    }
+    std::vector<profiles::UserProfile> users;
+    try {
+        users = profiles::readUsers(path);
+    } catch (const data::DbError& e) {
+        QString text = cap(40) + QStringLiteral(" Error#001 ") +
+                       QString::fromStdString(e.description()) + vbCrLf + vbCrLf + ProductTitle +
+                       QLatin1Char(' ') + cap(41);
+        // An unusable file is kept, not deleted: the profiles and scores in it may still be
+        // rescued. Moving it away lets the next start create a working one.
+        if (profiles::isUnusableDatabase(e.code())) {
+            const QString kept = profiles::keepAside(path);
+            if (!kept.isEmpty()) {
+                text += vbCrLf + vbCrLf + cap(150) + vbCrLf + kept;
+            }
+        }
+        MsgBox(text);
+        EndProgram(0);
+        return false;
+    }
+    int n = 0;
+    for (const profiles::UserProfile& u : users) {
+        ++n;
+        ListView1->add(n, u.firstName + QLatin1Char(' ') + u.lastName, u.icon, u.icon);
+        ListView1->setSubItem(n, kId, QString::number(u.id));
+        ListView1->setSubItem(n, kFirstName, u.firstName);
+        ListView1->setSubItem(n, kLastName, u.lastName);
+        ListView1->setSubItem(n, kPassword, u.password);
+        ListView1->setSubItem(n, kIcon, QString::number(u.icon));
+    }
+    if (n > 0) {
+        ListView1->setBold(1, true);
+    }
+    ListView1->setSorted(true);
+    return true;
+}
+
+void FrmLogin::ListView1_Click() {
+    txtPassword->clear();
+    if (ListView1->count() == 0) {
+        return;
+    }
+    const int selected = ListView1->selectedIndex();
+    if (!ListView1->subItem(selected, kPassword).isEmpty()) {
+        lblPassword->show();
+        txtPassword->show();
+        txtPassword->setFocus();
+    } else {
+        lblPassword->hide();
+        txtPassword->hide();
+        btnNull->setFocus();
+    }
+}
+
+void FrmLogin::syncPasswordPrompt() {
+    const int selected = ListView1->selectedIndex();
+    if (selected != 0 && !ListView1->subItem(selected, kPassword).isEmpty()) {
+        lblPassword->show();
+        txtPassword->show();
+    } else {
+        txtPassword->clear();
+        lblPassword->hide();
+        txtPassword->hide();
+    }
+}
+
+void FrmLogin::ListView1_DblClick() {
+    btnLogin_Click(0);
+}
+
+void FrmLogin::btnNull_Click() {
+    if (ListView1->count() > 0) {
+        btnLogin_Click(0);
+    }
+}
+
+bool FrmLogin::passwordCheck() {
+    const int selected = ListView1->selectedIndex();
+    return profiles::passwordMatches(ListView1->subItem(selected, kPassword), txtPassword->text());
+}
+
+void FrmLogin::btnLogin_Click(int index) {
+    switch (index) {
+        case 0:
+            if (ListView1->count() == 0 || ListView1->selectedIndex() == 0) {
+                return;
+            }
+            if (!passwordCheck()) {
+                profiles::showNotice(cap(39));
+                if (!txtPassword->isHidden()) {
+                    txtPassword->setFocus();
+                }
+                return;
+            }
+            logIn();
+            break;
+        case 1:
+            newProfile();
+            break;
+        case 2:
+            editProfile();
+            break;
+        default:
+            break;
+    }
+}
+
+void FrmLogin::logIn() {
+    LoginSucceeded = true;
+    const int selected = ListView1->selectedIndex();
+    CurrentUser = ListView1->text(selected);
+    if (FrmMain* main = FrmMain::peek()) {
+        const bool administrator = ListView1->bold(selected);
+        main->btnAdmin->setEnabled(administrator);
+        main->mnuOption->setEnabled(administrator);
+        main->mnuEdit->setText(cap(111));
+        main->mnuListenToPhrase->setText(cap(112));
+        main->lblMsg->setText(cap(62) + QLatin1Char(' ') + ProductTitle + QLatin1Char(' ') +
+                              CurrentUser);
+        QFont font = main->lblMsg->font();
+        font.setPointSizeF(12);
+        main->lblMsg->setFont(font);
+        main->setCaption(ProductTitle + QStringLiteral(" ") + QStringLiteral(" [") + CurrentUser +
+                         QStringLiteral("]"));
+        main->Show();
+        main->Timer1->start();
+    }
+    Unload();
+}
+
+void FrmLogin::newProfile() {
+    FrmNewUser& profile = FrmNewUser::get();
+    profile.btnEdit[0]->setText(cap(8));
+    profile.Show(true);
+}
+
+void FrmLogin::editProfile() {
+    if (ListView1->count() == 0 || ListView1->selectedIndex() == 0) {
+        return;
+    }
+    if (!passwordCheck()) {
+        profiles::showNotice(cap(39));
+        txtPassword->setFocus();
+        return;
+    }
+    const int selected = ListView1->selectedIndex();
+    FrmNewUser& profile = FrmNewUser::get();
+    profile.btnEdit[0]->setText(cap(44));
+    profile.setCaption(cap(45));
+    profile.txtFirst->setText(ListView1->subItem(selected, kFirstName));
+    profile.txtLast->setText(ListView1->subItem(selected, kLastName));
+    profile.imageCombo1->select(ListView1->subItem(selected, kIcon).toInt());
+    const QString password = ListView1->subItem(selected, kPassword);
+    if (!password.isEmpty()) {
+        profile.chkPassword->setChecked(true);
+        profile.txtPassword->setText(password);
+        profile.txtPassword2->setText(password);
+    }
+    profile.Show(true);
+}
+
+void FrmLogin::Form_Unload(bool& cancel) {
+    (void)cancel;
+    if (!LoginSucceeded) {
+        endWithoutLogin();
+    }
+}
+
+void FrmLogin::endWithoutLogin() {
+    if (FrmMain* main = FrmMain::peek()) {
+        main->Unload();
+    } else {
+        EndProgram(0);
+    }
+}
+
+void FrmLogin::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        LoginSucceeded = false;
+    }
+    Form::changeEvent(event);
+}
+
+void FrmLogin::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A focused button takes the Enter key itself; anywhere else it presses btnNull.
+        if (auto* button = qobject_cast<PictureButton*>(focusWidget())) {
+            button->click();
+        } else {
+            btnNull->click();
+        }
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void FrmLogin::showEvent(QShowEvent* event) {
+    profiles::centreOnOwner(*this, nullptr);
+    Form::showEvent(event);
 }
 
 }  // namespace lrv
