@@ -1,0 +1,39 @@
+# The course content: a small builder library (also used by test fixtures), the content
+# tool, and the step that builds the databases, subjects and pages into the program folder.
+
+file(GLOB LRV_CONTENT_BUILDER_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tools/lrv-content/*.cpp)
+list(REMOVE_ITEM LRV_CONTENT_BUILDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/lrv-content/main.cpp)
+add_library(lrv_content_builder STATIC ${LRV_CONTENT_BUILDER_SOURCES})
+target_include_directories(lrv_content_builder PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(lrv_content_builder PUBLIC lrv_data)
+
+add_executable(lrv-content ${CMAKE_SOURCE_DIR}/tools/lrv-content/main.cpp)
+target_link_libraries(lrv-content PRIVATE lrv_content_builder)
+# Plain C++ on the data layer: no Qt code generators.
+set_target_properties(lrv_content_builder lrv-content PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+
+# The tool speaks every phrase; say so at configure time rather than halfway through a build.
+find_program(LRV_ESPEAK_NG espeak-ng)
+if(NOT LRV_ESPEAK_NG)
+  message(WARNING "espeak-ng was not found: the course content cannot be built. "
+                  "Install it with scripts/install-deps.")
+  set(LRV_ESPEAK_NG espeak-ng)
+endif()
+
+set(LRV_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
+file(GLOB_RECURSE LRV_CONTENT_SOURCES CONFIGURE_DEPENDS
+  ${LRV_CONTENT_DIR}/*.tsv ${LRV_CONTENT_DIR}/*.txt ${LRV_CONTENT_DIR}/*.htm)
+set(LRV_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content-${LORVANTA_PROGRAM_CODE}.stamp)
+
+add_custom_command(
+  OUTPUT ${LRV_CONTENT_STAMP}
+  # Leak checking is off here as in the tests: it cannot run everywhere the build runs.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:lrv-content> ${LORVANTA_PROGRAM_CODE} ${LRV_CONTENT_DIR}
+          ${LORVANTA_PROGRAM_DIR} --speech ${LRV_ESPEAK_NG}
+  COMMAND ${CMAKE_COMMAND} -E touch ${LRV_CONTENT_STAMP}
+  DEPENDS lrv-content ${LRV_CONTENT_SOURCES}
+  COMMENT "Building the course content (${LORVANTA_PROGRAM_CODE}) into ${LORVANTA_PROGRAM_DIR}"
+  VERBATIM)
+add_custom_target(lrv_content ALL DEPENDS ${LRV_CONTENT_STAMP})

@@ -1,0 +1,276 @@
+// The content tool on a small content folder of the test's own: what it makes, where, and
+// that a failed build changes nothing in the program folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content_test_support.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/recordset.h"
+#include "lrv-content/content_sources.h"
+#include "lrv-content/program_folder.h"
+
+namespace lrv::content {
+namespace {
+
+namespace fs = std::filesystem;
+using data::Connection;
+using data::Recordset;
+using testing::TempFolder;
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string levelsHeader() {
+    return "English\tSpanish\tlink\tbL1\tbL2\tbL3\tbL4\tbL5\n";
+}
+
+// A minimal but complete content folder: 152 captions, one message, one menu entry, one tip
+// per edition, two German subjects and one virtual-subjects file.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string captions = "# comment\nNo\tEnglish\tSpanish\n";
+        for (int n = 1; n <= 152; ++n) {
+            std::string english = "Caption " + std::to_string(n);
+            std::string spanish = "Texto " + std::to_string(n);
+            if (n == 10) {
+                english = "Subjects";
+                spanish = "Temas";
+            } else if (n == 11) {
+                english = "My Subjects";
+                spanish = "Mis temas";
+            } else if (n == 95) {
+                english = spanish = "offline.htm";
+            }
+            captions += std::to_string(n) + "\t" + english + "\t" + spanish + "\r\n";
+        }
+        writeFile(content() / "captions.tsv", captions);
+        writeFile(content() / "messages.tsv",
+                  levelsHeader() + "News\tNoticias\tnews.htm\t1\t1\t1\t1\t1\n");
+        writeFile(content() / "menu.tsv",
+                  levelsHeader() + "Help\tAyuda\thelp.htm\t1\t1\t1\t1\t1\n");
+        for (const Edition& edition : editions()) {
+            writeFile(content() / "tips" / (edition.programCode + ".txt"),
+                      "# tips\nTip of " + edition.programCode + "\n");
+        }
+        const std::string subjectHeader = "No\tPhrase\tTranslation\tTranslation2\n";
+        writeFile(content() / "subjects" / "lrvger" / "Numbers.tsv",
+                  subjectHeader + "1\teins\tone\t1\n2\tzwei\ttwo\t2\n");
+        writeFile(content() / "subjects" / "lrvger" / "Greetings.tsv",
+                  subjectHeader + "1\t-Hallo!\tHello!\tHi!\n");
+        writeFile(content() / "virtual" / "lrvger" / "Pack.tsv",
+                  "Subject\tFile\tNo\nCount\tNumbers.ger\t2\nCount\tNumbers.ger\t1\n"
+                  "Hi\tGreetings.ger\t1\n");
+        writeFile(content() / "offline.htm", "<p>offline</p>\n");
+    }
+
+    fs::path content() const { return m_root.path() / "content"; }
+    fs::path program() const { return m_root.path() / "program"; }
+
+    BuildOptions options(const std::string& code = "lrvger") const {
+        BuildOptions result;
+        result.programCode = code;
+        result.contentDir = content().string();
+        result.outputDir = program().string();
+        return result;
+    }
+
+    // Names in the program folder, to show that a failed build added or left nothing.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        if (fs::exists(program())) {
+            for (const auto& entry : fs::recursive_directory_iterator(program())) {
+                names.push_back(fs::relative(entry.path(), program()).string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    TempFolder m_root;
+};
+
+TEST_F(ProgramFolderTest, MakesEveryPartOfTheProgramFolder) {
+    const BuildSummary summary = buildProgramFolder(options());
+    EXPECT_EQ(summary.subjectCount, 2);
+    EXPECT_EQ(summary.phraseCount, 3);
+    EXPECT_EQ(summary.virtualFileCount, 1);
+
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{
+                  "Activities", "Lorvanta.tpl", "My Subjects", "My Subjects/Pack.vger", "Subjects",
+                  "Subjects/Greetings.ger", "Subjects/Numbers.ger", "custom.tpl", "offline.htm"}));
+    EXPECT_EQ(testing::readText(program() / "offline.htm"), "<p>offline</p>\n");
+
+    // Captions keep their numbers; the Windows line ends of the source are not part of them.
+    Connection tpl(
+        data::makeConnectionString((program() / "Lorvanta.tpl").string(), data::kTemplatePassword));
+    Recordset captions(tpl, "Select English from tblCaptions");
+    EXPECT_EQ(captions.recordCount(), 152);
+    for (int n = 1; n < 10; ++n) {
+        captions.moveNext();
+    }
+    EXPECT_EQ(captions.field(0).text(), "Subjects");
+    captions.close();
+    tpl.close();
+
+    // A phrase that starts with "-" is spoken, not taken for an option of the speech program.
+    Connection greetings(
+        data::Subject_Connection_String((program() / "Subjects/Greetings.ger").string()));
+    Recordset phrase(greetings, "SELECT * FROM tblPhrases where pkPhraseNo =1");
+    EXPECT_EQ(phrase.field("tPhrase").text(), "-Hallo!");
+    EXPECT_TRUE(isCompleteWave(phrase.field("bsound").bytes()));
+    phrase.close();
+    greetings.close();
+
+    // The virtual subject copies the texts of the phrases it refers to.
+    Connection pack(
+        data::Subject_Connection_String((program() / "My Subjects/Pack.vger").string()));
+    Recordset phrases(pack, "SELECT * FROM tblPhrases");
+    ASSERT_EQ(phrases.recordCount(), 3);
+    EXPECT_EQ(phrases.field("tfilename").text(), "Numbers.ger");
+    EXPECT_EQ(phrases.field("nPhraseNo").number(), 2);
+    EXPECT_EQ(phrases.field("tPhrase").text(), "zwei");
+    EXPECT_EQ(phrases.field("tTranslation").text(), "two");
+}
+
+TEST_F(ProgramFolderTest, SpanishSpeakingEditionUsesSpanishFolderNamesAndItsOwnExtension) {
+    fs::rename(content() / "subjects" / "lrvger", content() / "subjects" / "lrvale");
+    fs::rename(content() / "virtual" / "lrvger", content() / "virtual" / "lrvale");
+    std::string pack = testing::readText(content() / "virtual" / "lrvale" / "Pack.tsv");
+    for (std::size_t at; (at = pack.find(".ger")) != std::string::npos;) {
+        pack.replace(at, 4, ".ale");
+    }
+    writeFile(content() / "virtual" / "lrvale" / "Pack.tsv", pack);
+
+    buildProgramFolder(options("lrvale"));
+    EXPECT_TRUE(fs::exists(program() / "Temas" / "Numbers.ale"));
+    EXPECT_TRUE(fs::exists(program() / "Mis temas" / "Pack.vale"));
+    Connection numbers(data::Subject_Connection_String((program() / "Temas/Numbers.ale").string()));
+    Recordset properties(numbers, "SELECT * FROM tblProperties");
+    EXPECT_EQ(properties.field("tProgramCode").text(), "lrvale");
+}
+
+TEST_F(ProgramFolderTest, RebuildReplacesShippedFilesAndKeepsEverythingElse) {
+    buildProgramFolder(options());
+    writeFile(program() / "My Subjects" / "Own folder.vger", "the user's own");
+    writeFile(program() / "Users.dat", "profiles");
+    writeFile(program() / "Activities" / "game.cfg", "activity");
+
+    // A build that was killed left its staging folder; one of a build still running stays.
+    writeFile(program() / ".lrv-content-999999999" / "Lorvanta.tpl", "half built");
+    const std::string running = ".lrv-content-" + std::to_string(getppid());
+    fs::create_directories(program() / running);
+
+    writeFile(content() / "offline.htm", "<p>changed</p>\n");
+    buildProgramFolder(options());
+    EXPECT_EQ(testing::readText(program() / "offline.htm"), "<p>changed</p>\n");
+    EXPECT_FALSE(fs::exists(program() / ".lrv-content-999999999"));
+    EXPECT_TRUE(fs::exists(program() / running));
+    EXPECT_EQ(testing::readText(program() / "My Subjects" / "Own folder.vger"), "the user's own");
+    EXPECT_EQ(testing::readText(program() / "Users.dat"), "profiles");
+    EXPECT_EQ(testing::readText(program() / "Activities" / "game.cfg"), "activity");
+}
+
+TEST_F(ProgramFolderTest, MissingSpeechProgramFailsClearlyAndChangesNothing) {
+    buildProgramFolder(options());
+    const std::string before = testing::readText(program() / "Lorvanta.tpl");
+    const std::vector<std::string> names = listing();
+    writeFile(content() / "offline.htm", "<p>changed</p>\n");
+
+    BuildOptions broken = options();
+    broken.speechProgram = (program().parent_path() / "nowhere" / "espeak-ng").string();
+    try {
+        buildProgramFolder(broken);
+        FAIL() << "built without a speech program";
+    } catch (const SpeechError& error) {
+        EXPECT_NE(std::string(error.what()).find("espeak-ng"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(listing(), names);  // no staging folder left behind
+    EXPECT_EQ(testing::readText(program() / "Lorvanta.tpl"), before);
+    EXPECT_EQ(testing::readText(program() / "offline.htm"), "<p>offline</p>\n");
+}
+
+struct BrokenSource {
+    const char* name;
+    const char* file;  // relative to the content folder
+    const char* text;
+    const char* expected;  // part of the error text
+};
+
+void PrintTo(const BrokenSource& source, std::ostream* out) {
+    *out << source.name;
+}
+
+class BrokenSources : public ProgramFolderTest,
+                      public ::testing::WithParamInterface<BrokenSource> {};
+
+TEST_P(BrokenSources, AreRefusedWithFileAndLineAndNothingIsBuilt) {
+    writeFile(content() / GetParam().file, GetParam().text);
+    try {
+        buildProgramFolder(options());
+        FAIL() << "built from a broken source";
+    } catch (const ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().expected), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(listing().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BrokenSources,
+    ::testing::Values(
+        BrokenSource{"CaptionGap", "captions.tsv", "No\tEnglish\tSpanish\n1\ta\tb\n3\tc\td\n",
+                     "captions.tsv:3: number 3 found where 2 was expected"},
+        BrokenSource{
+            "MissingColumn", "messages.tsv",
+            "English\tSpanish\tlink\tbL1\tbL2\tbL3\tbL4\tbL5\nNews\tnews.htm\t1\t1\t1\t1\t1\n",
+            "messages.tsv:2: expected 8 columns"},
+        BrokenSource{"WrongHeader", "menu.tsv", "English\tSpanish\tlink\n", "the header must read"},
+        BrokenSource{
+            "MenuWithoutLink", "menu.tsv",
+            "English\tSpanish\tlink\tbL1\tbL2\tbL3\tbL4\tbL5\nHelp\tAyuda\t\t1\t1\t1\t1\t1\n",
+            "menu.tsv:2: the link is empty"},
+        BrokenSource{"LevelFlag", "messages.tsv",
+                     "English\tSpanish\tlink\tbL1\tbL2\tbL3\tbL4\tbL5\nA\tB\t\t1\tyes\t1\t1\t1\n",
+                     "bL2 must be 1 or 0"},
+        BrokenSource{"TipsOfUnequalLength", "tips/lrvspa.txt", "one\ntwo\n",
+                     "every edition needs the same number"},
+        BrokenSource{"PhraseGap", "subjects/lrvger/Numbers.tsv",
+                     "No\tPhrase\tTranslation\tTranslation2\n1\teins\tone\t1\n3\tdrei\tthree\t3\n",
+                     "Numbers.tsv:3: number 3 found where 2 was expected"},
+        BrokenSource{"UnknownVirtualSource", "virtual/lrvger/Pack.tsv",
+                     "Subject\tFile\tNo\nA\tColours.ger\t1\n", "\"Colours.ger\" is not a subject"},
+        BrokenSource{"UnknownVirtualPhrase", "virtual/lrvger/Pack.tsv",
+                     "Subject\tFile\tNo\nA\tNumbers.ger\t3\n", "Numbers.ger has no phrase 3"},
+        BrokenSource{"FolderCaptionWithSlash", "captions.tsv",
+                     "No\tEnglish\tSpanish\n1\ta\tb\n2\ta\tb\n3\ta\tb\n4\ta\tb\n5\ta\tb\n6\ta\tb\n"
+                     "7\ta\tb\n8\ta\tb\n9\ta\tb\n10\tSub/jects\tTemas\n",
+                     "caption 10 names a file or folder"},
+        BrokenSource{"ElevenPhrasesInAVirtualSubject", "virtual/lrvger/Pack.tsv",
+                     "Subject\tFile\tNo\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n"
+                     "A\tNumbers.ger\t1\n",
+                     "\"A\" would hold more than 10 phrases"}),
+    [](const ::testing::TestParamInfo<BrokenSource>& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace lrv::content
