@@ -1,7 +1,9 @@
 #include "app/frm_splash.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include "app/build_info.h"
@@ -13,9 +15,25 @@ namespace lrv {
 
 FrmSplash::FrmSplash() {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A bordered window without title bar buttons or taskbar entry.
+    setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
     setFocusPolicy(Qt::StrongFocus);
     buildControls();
+    // Keys anywhere in the program reach the splash first, even when the window manager never
+    // gives a splash window the focus.
+    qApp->installEventFilter(this);
+}
+
+FrmSplash::~FrmSplash() {
+    qApp->removeEventFilter(this);
+}
+
+bool FrmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !isUnloading()) {
+        Unload();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void FrmSplash::buildControls() {
@@ -96,9 +114,12 @@ void FrmSplash::Form_Load() {
     }
 }
 
-void FrmSplash::keyPressEvent(QKeyEvent* event) {
-    event->accept();
-    Unload();
+void FrmSplash::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    // The fixed dialog border.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
 void FrmSplash::prependStatus(const QString& line) {

@@ -14,6 +14,7 @@ class FrmSplash : public SingleForm<FrmSplash> {
     Q_OBJECT
 public:
     FrmSplash();
+    ~FrmSplash() override;
 
     QLabel* lblVersion = nullptr;
     QLabel* lblCopyRight = nullptr;
@@ -32,7 +33,8 @@ public:
 
 protected:
     void Form_Load() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildControls();
