@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <algorithm>
 #include <vector>
 
@@ -19,8 +20,14 @@ bool textLess(const QCollator& collator, const QString& a, const QString& b) {
     return collator.compare(a, b) < 0;
 }
 
+// The user's language decides the order; without one (the "C" locale) English rules put
+// accented letters beside their plain ones instead of after "z".
 QCollator makeCollator() {
-    QCollator collator;
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::English);
+    }
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }

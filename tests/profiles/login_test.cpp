@@ -1,0 +1,317 @@
+// The login window on its own: filling the list, the password prompt, the password check, the
+// Enter key, the unusable user database and the missing template.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "app/shared_state.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/schema.h"
+#include "profiles/frm_login.h"
+#include "profiles/frm_new_user.h"
+#include "profiles_fixture.h"
+
+namespace lrv {
+namespace {
+
+class LoginTest : public test::ProfilesTest {
+protected:
+    FrmLogin& load() {
+        FrmLogin& login = FrmLogin::get();
+        login.Show();
+        return login;
+    }
+    static bool promptShown(const FrmLogin& login) {
+        return !login.lblPassword->isHidden() && !login.txtPassword->isHidden();
+    }
+    static bool promptHidden(const FrmLogin& login) {
+        return login.lblPassword->isHidden() && login.txtPassword->isHidden();
+    }
+    static int entryNamed(const FrmLogin& login, const QString& name) {
+        for (int i = 1; i <= login.ListView1->count(); ++i) {
+            if (login.ListView1->text(i) == name) {
+                return i;
+            }
+        }
+        return 0;
+    }
+    void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+TEST_F(LoginTest, FirstStartCreatesTheUserDatabaseAndOnlyNewWorks) {
+    FrmLogin& login = load();
+    EXPECT_TRUE(QFileInfo::exists(usersPath()));
+    EXPECT_EQ(login.ListView1->count(), 0);
+    EXPECT_TRUE(promptHidden(login));
+    EXPECT_EQ(login.Caption(), caption(29) + QStringLiteral(" Lorvanta German"));
+    EXPECT_EQ(login.lblInstructions->text(), caption(26));
+    EXPECT_EQ(login.btnLogin[0]->text(), caption(28));
+    EXPECT_EQ(login.btnLogin[1]->text(), caption(27));
+    EXPECT_EQ(login.btnLogin[2]->text(), caption(44));
+
+    // Log in, edit and Enter do nothing: no message, no window, the login stays.
+    login.btnLogin[0]->click();
+    login.btnLogin[2]->click();
+    QTest::keyClick(&login, Qt::Key_Return);
+    EXPECT_TRUE(port.modalsShown().empty());
+    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_TRUE(CurrentUser.isEmpty());
+
+    // New opens the profile window in new-profile mode.
+    expectModal(QStringLiteral("frmNewUser"), [](Form& form) {
+        auto& profile = static_cast<FrmNewUser&>(form);
+        EXPECT_EQ(profile.btnEdit[0]->text(), caption(8));
+        EXPECT_EQ(profile.Caption(), caption(30));
+        profile.btnEdit[1]->click();
+    });
+    login.btnLogin[1]->click();
+    EXPECT_EQ(port.modalsShown().size(), 1u);
+}
+
+TEST_F(LoginTest, ListsProfilesSortedWithTheAdministratorBold) {
+    seedUsers({{"Zoe", "Young", "", 40}, {"adam", "Brown", "pw", 2}, {"Ölaf", "Ek", "", 5}});
+    FrmLogin& login = load();
+    ListView& list = *login.ListView1;
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.text(1), QStringLiteral("adam Brown"));
+    EXPECT_EQ(list.text(2), QStringLiteral("Ölaf Ek"));
+    EXPECT_EQ(list.text(3), QStringLiteral("Zoe Young"));
+    const int zoe = 3;
+    EXPECT_TRUE(list.bold(zoe)) << "the first stored profile is the administrator";
+    EXPECT_FALSE(list.bold(1));
+    EXPECT_FALSE(list.bold(2));
+    EXPECT_EQ(list.subItem(1, FrmLogin::kFirstName), QStringLiteral("adam"));
+    EXPECT_EQ(list.subItem(1, FrmLogin::kLastName), QStringLiteral("Brown"));
+    EXPECT_EQ(list.subItem(1, FrmLogin::kPassword), QStringLiteral("pw"));
+    EXPECT_EQ(list.subItem(1, FrmLogin::kIcon), QStringLiteral("2"));
+    EXPECT_EQ(list.subItem(zoe, FrmLogin::kPassword), QString());
+    EXPECT_EQ(list.subItem(zoe, FrmLogin::kId), QString::number(storedUsers()[0].id));
+    EXPECT_EQ(list.icon(zoe), 40);
+    EXPECT_EQ(list.smallIcon(zoe), 40);
+    EXPECT_FALSE(list.isColumnHidden(0));
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_TRUE(list.isColumnHidden(c)) << "column " << c;
+    }
+}
+
+TEST_F(LoginTest, SelectingAnEntryShowsThePromptOnlyForAPassword) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}, {"Bob", "Ray", "", 2}});
+    FrmLogin& login = load();
+    const int ann = entryNamed(login, QStringLiteral("Ann Lee"));
+    const int bob = entryNamed(login, QStringLiteral("Bob Ray"));
+
+    login.ListView1->clickEntry(ann);
+    EXPECT_TRUE(promptShown(login));
+    QTest::keyClicks(login.txtPassword, QStringLiteral("typed"));
+    login.ListView1->clickEntry(bob);
+    EXPECT_TRUE(promptHidden(login));
+    EXPECT_TRUE(login.txtPassword->text().isEmpty()) << "selection clears what was typed";
+
+    // A profile without a password logs in at once.
+    login.btnLogin[0]->click();
+    EXPECT_EQ(CurrentUser, QStringLiteral("Bob Ray"));
+    EXPECT_FALSE(FrmLogin::isLoaded());
+    EXPECT_FALSE(port.ended()) << "a login never ends the program";
+}
+
+TEST_F(LoginTest, PasswordCheckIgnoresCaseButNotBlanks) {
+    struct Case {
+        QString typed;
+        bool passes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("jÜrgen-Pw"), true},
+        {QStringLiteral("JÜRGEN-PW"), true},
+        {QStringLiteral("Jürgen-Pw "), false},
+        {QStringLiteral(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QFile::remove(usersPath());
+        seedUsers({{"Jürgen", "Ölmüller", "Jürgen-Pw", 1}});
+        CurrentUser.clear();
+        FrmLogin& login = load();
+        ASSERT_TRUE(promptShown(login));
+        login.txtPassword->setText(c.typed);
+        if (!c.passes) {
+            expectNotice();
+        }
+        login.btnLogin[0]->click();
+        EXPECT_EQ(FrmLogin::isLoaded(), !c.passes);
+        EXPECT_EQ(CurrentUser.isEmpty(), !c.passes);
+        if (!c.passes) {
+            EXPECT_EQ(port.modalsShown().back(), QStringLiteral("frmMsgBox: ") + caption(39));
+            EXPECT_EQ(login.txtPassword->text(), c.typed) << "the typed text stays";
+            login.LoginSucceeded = true;  // leave without ending the program
+            login.Unload();
+        }
+        test::closeAllWindows();
+    }
+}
+
+TEST_F(LoginTest, EnterInThePasswordBoxLogsIn) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    login.txtPassword->setFocus();
+    QTest::keyClicks(login.txtPassword, QStringLiteral("secret"));
+    QTest::keyClick(login.txtPassword, Qt::Key_Return);
+    EXPECT_EQ(CurrentUser, QStringLiteral("Ann Lee"));
+    EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
+TEST_F(LoginTest, AWrongPasswordNeverOpensTheProfileWindow) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}});
+    FrmLogin& login = load();
+    login.txtPassword->setText(QStringLiteral("nope"));
+    expectNotice();
+    login.btnLogin[2]->click();
+    ASSERT_EQ(port.modalsShown().size(), 1u);
+    EXPECT_EQ(port.modalsShown()[0], QStringLiteral("frmMsgBox: ") + caption(39));
+    EXPECT_FALSE(FrmNewUser::isLoaded());
+}
+
+TEST_F(LoginTest, EditOpensTheProfileFilledIn) {
+    seedUsers({{"Ann", "Lee", "Secret", 17}});
+    FrmLogin& login = load();
+    login.txtPassword->setText(QStringLiteral("SECRET"));
+    expectModal(QStringLiteral("frmNewUser"), [](Form& form) {
+        auto& profile = static_cast<FrmNewUser&>(form);
+        EXPECT_EQ(profile.Caption(), caption(45));
+        EXPECT_EQ(profile.btnEdit[0]->text(), caption(44));
+        EXPECT_EQ(profile.txtFirst->text(), QStringLiteral("Ann"));
+        EXPECT_EQ(profile.txtLast->text(), QStringLiteral("Lee"));
+        EXPECT_EQ(profile.imageCombo1->selectedIndex(), 17);
+        EXPECT_TRUE(profile.chkPassword->isChecked());
+        EXPECT_FALSE(profile.txtPassword->isHidden());
+        EXPECT_EQ(profile.txtPassword->text(), QStringLiteral("Secret"));
+        EXPECT_EQ(profile.txtPassword2->text(), QStringLiteral("Secret"));
+        profile.btnEdit[1]->click();
+    });
+    login.btnLogin[2]->click();
+    EXPECT_EQ(port.modalsShown().size(), 1u);
+}
+
+TEST_F(LoginTest, ClosingWithoutALoginEndsTheProgram) {
+    seedUsers({{"Ann", "Lee", "", 1}});
+    FrmLogin& login = load();
+    login.close();
+    EXPECT_TRUE(port.ended());
+    EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
+TEST_F(LoginTest, TextCannotBeLongerThanTheBoxesAllow) {
+    FrmLogin& login = load();
+    EXPECT_EQ(login.txtPassword->maxLength(), 15);
+    login.txtPassword->show();
+    QTest::keyClicks(login.txtPassword, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(login.txtPassword->text(), QStringLiteral("123456789012345"));
+    EXPECT_EQ(login.txtPassword->displayText(), QString(15, QLatin1Char('*')));
+}
+
+// An unusable user database is kept aside, the message says where, and the next start works.
+TEST_F(LoginTest, AnUnusableUserDatabaseIsKeptAsideNotDeleted) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [this](const QString& p) { writeFile(p, QByteArray(4096, '\x5a') + "\x01\x02"); }},
+        {"truncated",
+         [this](const QString& p) {
+             seedUsers({{"Ann", "Lee", "", 1}});
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const QByteArray head = f.read(1500);
+             f.resize(0);
+             f.write(head);
+         }},
+        {"another password",
+         [](const QString& p) { data::createDatabase(p.toStdString(), "another"); }},
+        {"no tblUsers",
+         [](const QString& p) { data::createDatabase(p.toStdString(), data::kTemplatePassword); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(dataDir).entryList(QDir::Files)) {
+            QFile::remove(dataDir + f);
+        }
+        c.make(usersPath());
+        QFile original(usersPath());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+
+        port.answerNext(MsgAnswer::OK);
+        const size_t before = port.messages().size();
+        FrmLogin::get();
+        ASSERT_EQ(port.messages().size(), before + 1);
+        const QString text = port.messages().back().request.text;
+        EXPECT_TRUE(text.startsWith(caption(40) + QStringLiteral(" Error#001 ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Lorvanta German ") + caption(41)));
+        EXPECT_TRUE(port.ended());
+
+        const QStringList kept =
+            QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(text.endsWith(caption(150) + QStringLiteral("\r\n") + dataDir + kept[0]))
+            << text.toStdString();
+        QFile keptFile(dataDir + kept[0]);
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), bytes) << "the file is kept as it was";
+        EXPECT_FALSE(QFileInfo::exists(usersPath()));
+        test::closeAllWindows();
+
+        // The next start creates a fresh user database.
+        clearEndRequest();
+        FrmLogin& again = FrmLogin::get();
+        EXPECT_EQ(again.ListView1->count(), 0);
+        EXPECT_TRUE(QFileInfo::exists(usersPath()));
+        again.LoginSucceeded = true;
+        again.Unload();
+        test::closeAllWindows();
+    }
+}
+
+TEST_F(LoginTest, AMissingTemplateEndsTheProgramWithCaption88) {
+    QFile::remove(programDir + QStringLiteral("Lorvanta.tpl"));
+    port.answerNext(MsgAnswer::OK);
+    FrmLogin::get();
+    ASSERT_EQ(port.messages().size(), 1u);
+    const MessageRequest& msg = port.messages()[0].request;
+    EXPECT_TRUE(msg.text.endsWith(QStringLiteral("\r\n\r\n") + caption(88) +
+                                  QStringLiteral("\r\n") + usersPath()))
+        << msg.text.toStdString();
+    EXPECT_TRUE(msg.title.isEmpty());
+    EXPECT_EQ(msg.buttons, MsgButtons::OK);
+    EXPECT_TRUE(port.ended());
+    EXPECT_FALSE(QFileInfo::exists(usersPath()));
+}
+
+TEST_F(LoginTest, AReadOnlyDataFolderEndsTheProgramWithCaption88) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "folder permissions do not bind the superuser";
+    }
+    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    port.answerNext(MsgAnswer::OK);
+    FrmLogin::get();
+    QFile::setPermissions(dataDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains(caption(88)));
+    EXPECT_TRUE(port.ended());
+}
+
+}  // namespace
+}  // namespace lrv
