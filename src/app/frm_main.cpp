@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 
 #include <QFont>
+#include <QHeaderView>
 
 #include "activities/activity_panel.h"
 #include "catalogue/subject_browser.h"
@@ -8,6 +9,7 @@
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "platform/toolkit/twips.h"
+#include "platform/window_dressing.h"
 #include "profiles/change_user.h"
 
 namespace lrv {
@@ -17,6 +19,49 @@ template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
+}
+
+// The design's font names, mapped once to the metric-compatible families installed here.
+void installFontSubstitutes() {
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitutions(QStringLiteral("Arial Black"),
+                                   {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+                                   {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    (void)done;
+}
+
+QFont designFont(const QString& family, qreal points, bool bold = false) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// VB colours are written &HBBGGRR.
+QColor vbColor(unsigned bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    widget->setPalette(pal);
+}
+
+// A label drawn twice: a dark grey copy under a white one, a little up and to the left.
+void shadowPair(QLabel* shadow, QLabel* front, const QFont& font) {
+    for (QLabel* label : {shadow, front}) {
+        label->setFont(font);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setTextColor(shadow, QColor(0x40, 0x40, 0x40));
+    setTextColor(front, Qt::white);
+    front->raise();
 }
 }  // namespace
 
@@ -42,7 +87,10 @@ void FrmMain::buildControls() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));
     setPalette(pal);
-    setFont(QFont(QStringLiteral("Arial"), 8));
+    installFontSubstitutes();
+    setFont(designFont(QStringLiteral("Arial"), 8.25));
+    setTextColor(this, Qt::white);
+    applyWindowDressing(*this, TileReport::CommonBox);
 
     btnAdmin = named(new PictureButton(this), "btnAdmin");
     place(btnAdmin, 0, 0, 1935, 300);
@@ -60,14 +108,18 @@ void FrmMain::buildControls() {
     place(ImgLogo, 360, 600, 3750, 1200);
     ImgLogo->setScaledContents(true);
 
-    lblLevelString2 = named(new QLabel(this), "lblLevelString2");
-    place(lblLevelString2, 4020, 390, 1995, 1200);
     lblLevelString = named(new QLabel(this), "lblLevelString");
-    place(lblLevelString, 3990, 360, 1995, 1200);
-    lblLevelNumber2 = named(new QLabel(this), "lblLevelNumber2");
-    place(lblLevelNumber2, 3990, 525, 1995, 1695);
+    place(lblLevelString, 4020, 390, 1995, 1200);
+    lblLevelString2 = named(new QLabel(this), "lblLevelString2");
+    place(lblLevelString2, 3990, 360, 1995, 1200);
+    shadowPair(lblLevelString, lblLevelString2,
+               designFont(QStringLiteral("Arial Black"), 18, true));
     lblLevelNumber = named(new QLabel(this), "lblLevelNumber");
-    place(lblLevelNumber, 3960, 480, 1995, 1695);
+    place(lblLevelNumber, 3990, 525, 1995, 1695);
+    lblLevelNumber2 = named(new QLabel(this), "lblLevelNumber2");
+    place(lblLevelNumber2, 3960, 480, 1995, 1695);
+    shadowPair(lblLevelNumber, lblLevelNumber2,
+               designFont(QStringLiteral("Arial Black"), 60, true));
 
     Picture1 = named(new QFrame(this), "Picture1");
     place(Picture1, 6000, 450, 5640, 1530);
@@ -79,12 +131,24 @@ void FrmMain::buildControls() {
 
     Picture4 = named(new QFrame(this), "Picture4");
     place(Picture4, 360, 2150, 11300, 6165);
+    Picture4->setFrameShape(QFrame::NoFrame);
     lblSelectSubject = named(new QLabel(Picture4), "lblSelectSubject");
     place(lblSelectSubject, 360, 240, 5175, 495);
     TreeFolders = named(new TreeView(Picture4), "TreeFolders");
     place(TreeFolders, 360, 960, 5205, 5055);
     lblSelectActivity = named(new QLabel(Picture4), "lblSelectActivity");
     place(lblSelectActivity, 5880, 240, 5055, 615);
+    for (QLabel* heading : {lblSelectSubject, lblSelectActivity}) {
+        heading->setFont(designFont(QStringLiteral("Comic Sans MS"), 9.75, true));
+        setTextColor(heading, vbColor(0xFF8080));
+        heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        heading->setWordWrap(true);
+    }
+    // Folders open by a single click on the node (browsing); the double click plays a phrase.
+    TreeFolders->setExpandsOnDoubleClick(false);
+    TreeFolders->setFont(designFont(QStringLiteral("Arial"), 8.25));
+    TreeFolders->setIndentation(px(285));
+    TreeFolders->setFrameShape(QFrame::StyledPanel);
     PicActsHolder = named(new QFrame(Picture4), "PicActsHolder");
     place(PicActsHolder, 5880, 840, 5235, 5175);
     picActs = named(new QWidget(PicActsHolder), "picActs");
@@ -137,7 +201,18 @@ void FrmMain::buildImageLists() {
     }
 }
 
-void FrmMain::wireEvents() { connectChangeUser(*this); }
+void FrmMain::wireEvents() {
+    connectChangeUser(*this);
+    SubjectBrowser& browse = *m_browser;
+    TreeFolders->onNodeClick = [&browse](int node) { browse.nodeClick(node); };
+    TreeFolders->onExpand = [&browse](int node) { browse.nodeExpand(node); };
+    TreeFolders->onCollapse = [&browse](int node) { browse.nodeCollapse(node); };
+    TreeFolders->onMouseDown = [&browse](Qt::MouseButton button, Qt::KeyboardModifiers,
+                                         QPoint position) { browse.mouseDown(button, position); };
+    TreeFolders->onDblClick = [&browse] { browse.dblClick(); };
+    connect(btnOpenSubjectsFolder, &QPushButton::clicked, this,
+            [&browse] { browse.openSubjectsFolder(); });
+}
 
 QString FrmMain::Proper_Title(const QString& name) {
     return m_subjects->Proper_Title(name);

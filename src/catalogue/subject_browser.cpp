@@ -1,9 +1,390 @@
 #include "catalogue/subject_browser.h"
 
+#include <QTime>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
 #include "app/frm_main.h"
+#include "app/shared_state.h"
+#include "catalogue/node_tag.h"
+#include "catalogue/subject_tree.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/db_error.h"
+#include "data/gui/subject_report.h"
+#include "data/recordset.h"
+#include "data/subject_check.h"
+#include "platform/dialogs.h"
+#include "platform/frm_msgbox.h"
+#include "platform/services.h"
+#include "platform/system_port.h"
+#include "platform/toolkit/toolkit.h"
 
 namespace lrv {
 
-SubjectBrowser::SubjectBrowser(FrmMain& window) : m_window(window) {}
+namespace {
+
+QString describe(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const data::DbError*>(&e)) {
+        return QString::fromStdString(db->description());
+    }
+    return QString::fromUtf8(e.what());
+}
+
+QString text(const data::Recordset& rs, const char* column) {
+    return QString::fromStdString(rs.field(column).text());
+}
+
+struct PhraseNode {
+    QString tag;
+    QString translation;
+};
+
+// The current row as a phrase node: subject file, number, phrase, translation, translation2.
+PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn) {
+    const QString translation = text(rs, "tTranslation");
+    return {makeTag({file, QString::number(rs.field(numberColumn).number()), text(rs, "tPhrase"),
+                     translation, text(rs, "tTranslation2")}),
+            translation};
+}
+
+// Every row of an SQL text as phrase nodes, read before any node is added so that a failure
+// leaves no half list behind. `file` empty: the row names its subject in tfilename.
+std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
+                                    const QString& file, const char* numberColumn) {
+    data::Connection connection(data::Subject_Connection_String(path.toStdString()));
+    data::Recordset rs(connection, sql);
+    std::vector<PhraseNode> rows;
+    rows.reserve(static_cast<size_t>(rs.recordCount()));
+    while (!rs.eof()) {
+        rows.push_back(phraseNode(rs, file.isEmpty() ? text(rs, "tfilename") : file, numberColumn));
+        rs.moveNext();
+    }
+    rs.close();
+    connection.close();
+    return rows;
+}
+
+// Draws phrase p (from 1) of an installed subject into `out`; false when it has no phrases.
+// Phrase numbers should run 1..n; when p has no row, the p-th row in stored order stands in, so
+// a subject with gaps still gives a phrase.
+bool drawPhrase(const QString& file, double random, PhraseNode& out) {
+    data::Connection connection(
+        data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
+    data::Recordset all(connection, "SELECT * FROM tblPhrases");
+    const long n = all.recordCount();
+    if (n == 0) {
+        return false;
+    }
+    const long p = std::min<long>(static_cast<long>(std::floor(random * double(n))) + 1, n);
+    data::Recordset one(connection,
+                        "SELECT * FROM tblPhrases WHERE pkPhraseNO = " + std::to_string(p));
+    if (!one.eof()) {
+        out = phraseNode(one, file, "pkPhraseNo");
+    } else {
+        for (long i = 1; i < p; ++i) {
+            all.moveNext();
+        }
+        out = phraseNode(all, file, "pkPhraseNo");
+    }
+    one.close();
+    all.close();
+    connection.close();
+    return true;
+}
+
+}  // namespace
+
+SubjectBrowser::SubjectBrowser(FrmMain& window) : m_window(window) {
+    onPopupMenu = [this](QPoint position) {
+        m_window.mnuOption->popup(m_window.TreeFolders->viewport()->mapToGlobal(position));
+    };
+    reseed();
+}
+
+void SubjectBrowser::setRandomSource(std::function<double()> random) {
+    m_random = std::move(random);
+}
+
+void SubjectBrowser::reseed() {
+    m_generator.seed(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay()));
+}
+
+double SubjectBrowser::rnd() {
+    if (m_random) {
+        return m_random();
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_generator);
+}
+
+int SubjectBrowser::drawIndex(int count) {
+    const int k = static_cast<int>(std::floor(rnd() * count));
+    return std::clamp(k, 0, std::max(count - 1, 0));
+}
+
+void SubjectBrowser::nodeClick(int node) {
+    reseed();
+    TreeView& tree = *m_window.TreeFolders;
+    SubjectTree& subjects = m_window.subjects();
+    try {
+        const FileList& files = m_window.File1;
+        if (files.ListCount() == 0) {
+            MsgBox(Captions(131) + QLatin1Char(' ') + vbCrLf + vbCrLf + files.path() +
+                   QLatin1Char('/') + vbCrLf + vbCrLf + Captions(132) + vbCrLf);
+            return;
+        }
+        if (!tree.isValid(node)) {
+            return;
+        }
+        if (tree.tag(node) == kTagIgnore) {
+            if (const int parent = tree.parentOf(node); parent != 0) {
+                tree.select(parent);
+            }
+            return;
+        }
+        const QString kind = subjects.tagItem(0, node);
+        if (kind.isEmpty()) {
+            return;
+        }
+        if (kind == kKindFolder) {
+            if (node == TreeNode::RandomSubject) {
+                if (tree.childCount(node) == 0) {
+                    const QString entry = files.List(drawIndex(files.ListCount()));
+                    const int child = tree.add(node, subjects.Proper_Title(entry),
+                                               TreeImage::Subject, TreeImage::SubjectSelected);
+                    tree.setTag(child, makeTag({kKindSubject, entry}));
+                    tree.select(child);
+                    tree.setImage(node, TreeImage::FolderOpen);
+                    tree.setExpanded(node, true);
+                } else {
+                    tree.remove(tree.firstChild(node));
+                    tree.setImage(node, TreeImage::FolderClosed);
+                }
+            } else if (node == TreeNode::RandomPhrases) {
+                if (tree.childCount(node) > 0) {
+                    tree.setImage(node, TreeImage::FolderClosed);
+                    tree.remove(tree.firstChild(node));
+                } else {
+                    const int child = tree.add(node, Captions(118), TreeImage::Subject,
+                                               TreeImage::SubjectSelected);
+                    tree.setTag(child, makeTag({kKindSubject, kVirtualSubjectMarker}));
+                    tree.select(child);
+                    tree.setImage(node, TreeImage::FolderOpen);
+                    tree.setExpanded(node, true);
+                    Get_Random_Phrases();
+                }
+            } else {
+                tree.setExpanded(node, !tree.expanded(node));
+            }
+        } else if (kind == kKindSubject) {
+            const QString name = subjects.tagItem(1, node);
+            const int parent = tree.parentOf(node);
+            if (parent == TreeNode::InstalledSubjects || parent == TreeNode::RandomSubject) {
+                List_Subject_Phrases(name);
+            } else if (parent == TreeNode::RandomPhrases) {
+                Get_Random_Phrases();
+            } else {
+                List_Virtual_Phrases(subjects.tagItem(1, parent),
+                                     subjects.tagItem(2, node).toLongLong(), node);
+            }
+        } else {
+            // A phrase: element 0 is its installed subject.
+            const QString result = QString::fromStdString(data::Check_Subject(
+                InstalledSubjectsDir.toStdString(), kind.toStdString(), ProgramCode.toStdString()));
+            if (result != QLatin1String(data::kSubjectValid)) {
+                Report_Subject_Problem(kind, result);
+                tree.select(tree.parentOf(node));
+            }
+        }
+    } catch (const std::exception& e) {
+        m_window.setEnabled(true);
+        Show_Error_Report(QStringLiteral("TreeFolders_NodeClick"), describe(e));
+    }
+}
+
+void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
+    TreeView& tree = *m_window.TreeFolders;
+    const int subject = tree.selectedIndex();
+    if (subject == 0 || tree.childCount(subject) > 0) {
+        return;
+    }
+    m_window.setEnabled(false);
+    std::vector<PhraseNode> rows;
+    try {
+        rows = readPhrases(InstalledSubjectsDir + fileName, "SELECT * FROM tblPhrases", fileName,
+                           "pkPhraseNo");
+    } catch (const std::exception& e) {
+        tree.setImage(subject, TreeImage::Unusable);
+        tree.setSelectedImage(subject, TreeImage::Unusable);
+        m_window.setEnabled(true);
+        try {
+            MsgBox(fileName.toUpper() + Captions(6) + vbCrLf + vbCrLf + describe(e), MsgButtons::OK,
+                   MsgIcon::Warning, Captions(103));
+        } catch (const std::exception& inner) {
+            Show_Error_Report(QStringLiteral("List_Subject_Phrases"), describe(inner));
+        }
+        if (const int parent = tree.parentOf(subject); parent != 0) {
+            tree.select(parent);
+        }
+        return;
+    }
+    tree.setUpdatesEnabled(false);
+    for (const PhraseNode& row : rows) {
+        const int node = tree.add(subject, row.translation, TreeImage::Phrase);
+        tree.setTag(node, row.tag);
+    }
+    tree.setUpdatesEnabled(true);
+    m_window.setEnabled(true);
+}
+
+void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id, int nodeIndex) {
+    TreeView& tree = *m_window.TreeFolders;
+    try {
+        if (tree.childCount(nodeIndex) > 0) {
+            return;
+        }
+        const std::vector<PhraseNode> rows =
+            readPhrases(VirtualSubjectsDir + fileName,
+                        "SELECT * FROM tblPhrases where fkParent =" + std::to_string(id), QString(),
+                        "nPhraseNo");
+        if (rows.empty()) {
+            const int node = tree.add(nodeIndex, Captions(127));
+            tree.setTag(node, kTagIgnore);
+        }
+        for (const PhraseNode& row : rows) {
+            const int node = tree.add(nodeIndex, row.translation, TreeImage::VirtualPhrase);
+            tree.setTag(node, row.tag);
+        }
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("List_Virtual_Phrases"), describe(e));
+    }
+    m_window.setEnabled(true);
+}
+
+void SubjectBrowser::endRandomPhrases() {
+    m_window.setEnabled(true);
+    if (FrmMsgBox* box = FrmMsgBox::peek()) {
+        box->Unload();
+    }
+}
+
+void SubjectBrowser::Get_Random_Phrases() {
+    TreeView& tree = *m_window.TreeFolders;
+    const int set = tree.selectedIndex();
+    if (set == 0 || tree.childCount(set) > 0) {
+        return;
+    }
+    FileList& files = m_window.File1;
+    files.Refresh();
+    reseed();
+    m_window.setEnabled(false);
+    try {
+        const int count = files.ListCount();
+        std::vector<bool> refused(static_cast<size_t>(count), false);
+        int refusedCount = 0;
+        std::vector<PhraseNode> drawn;
+        while (drawn.size() < 10) {
+            if (refusedCount >= count) {
+                MsgBox(Captions(140));
+                tree.remove(set);
+                endRandomPhrases();
+                return;
+            }
+            // Draw among the subjects not refused yet: the same odds as drawing again after
+            // hitting a refused one, without the chance of drawing for ever.
+            int k = drawIndex(count - refusedCount);
+            for (int i = 0; i <= k; ++i) {
+                if (refused[static_cast<size_t>(i)]) {
+                    ++k;
+                }
+            }
+            const QString entry = files.List(k);
+            const std::string result = data::Check_Subject(
+                InstalledSubjectsDir.toStdString(), entry.toStdString(), ProgramCode.toStdString());
+            PhraseNode phrase;
+            if (result == data::kSubjectValid && drawPhrase(entry, rnd(), phrase)) {
+                drawn.push_back(phrase);
+                continue;
+            }
+            // Refused, or a subject without phrases: it cannot give one.
+            refused[static_cast<size_t>(k)] = true;
+            ++refusedCount;
+            if (refusedCount >= count) {
+                continue;
+            }
+            if (refusedCount > 10) {
+                FrmMsgBox& box = FrmMsgBox::get();
+                box.setCaption(Captions(119));
+                box.lblMsg->setText(Captions(148));
+                if (refusedCount == 11) {
+                    box.setHeightTwips(2000);
+                    box.Show(false);
+                    modMain::Pause_Seconds(1);
+                }
+                box.lblMsg->setText(Captions(148) + vbCrLf + vbCrLf + entry);
+                DoEvents();
+            }
+        }
+        for (const PhraseNode& row : drawn) {
+            const int node = tree.add(set, row.translation, TreeImage::Phrase);
+            tree.setTag(node, row.tag);
+        }
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("Get_Random_Phrases"), describe(e));
+        // Start again from a closed folder on the next click.
+        if (tree.isValid(set) && tree.parentOf(set) == TreeNode::RandomPhrases) {
+            tree.remove(set);
+            tree.setImage(TreeNode::RandomPhrases, TreeImage::FolderClosed);
+        }
+    }
+    endRandomPhrases();
+}
+
+void SubjectBrowser::nodeExpand(int node) {
+    TreeView& tree = *m_window.TreeFolders;
+    if (tree.isValid(node) && tagElement(tree.tag(node), 0) == kKindFolder) {
+        tree.setImage(node, node > 3 ? TreeImage::VirtualFileOpen : TreeImage::FolderOpen);
+    }
+}
+
+void SubjectBrowser::nodeCollapse(int node) {
+    TreeView& tree = *m_window.TreeFolders;
+    if (tree.isValid(node) && tagElement(tree.tag(node), 0) == kKindFolder) {
+        tree.setImage(node, node > 3 ? TreeImage::VirtualFileClosed : TreeImage::FolderClosed);
+    }
+}
+
+void SubjectBrowser::mouseDown(Qt::MouseButton button, QPoint position) {
+    const TreeView& tree = *m_window.TreeFolders;
+    const int node = tree.selectedIndex();
+    if (node == 0 || tagElement(tree.tag(node), 0) == kKindFolder) {
+        return;
+    }
+    const int parent = tree.parentOf(node);
+    if (parent == 0 || tagElement(tree.tag(parent), 0) != kKindSubject) {
+        return;
+    }
+    const int grandparent = tree.parentOf(parent);
+    if (grandparent >= TreeNode::InstalledSubjects && grandparent < TreeNode::RandomPhrases &&
+        button == Qt::RightButton) {
+        ++m_popupsOffered;
+        if (onPopupMenu) {
+            onPopupMenu(position);
+        }
+    }
+}
+
+void SubjectBrowser::dblClick() {
+    hearSelectedPhrase();
+}
+
+void SubjectBrowser::hearSelectedPhrase() {}
+
+void SubjectBrowser::openSubjectsFolder() {
+    sys().openUrl(QUrl::fromLocalFile(InstalledSubjectsDir));
+}
 
 }  // namespace lrv

@@ -1,20 +1,192 @@
 #include "catalogue/subject_tree.h"
 
+#include <exception>
+#include <vector>
+
 #include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "app/shared_state.h"
+#include "catalogue/node_tag.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/db_error.h"
+#include "data/recordset.h"
+#include "platform/dialogs.h"
+#include "platform/frm_msgbox.h"
+#include "platform/toolkit/toolkit.h"
 
 namespace lrv {
 
-void SubjectTree::Create_Folders() {}
-void SubjectTree::Get_Subjects() {}
-void SubjectTree::Get_vSubjects() {}
-void SubjectTree::Refresh_Subjects() {}
-QString SubjectTree::Proper_Title(const QString& name) {
-    return name;
+namespace {
+
+QString describe(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const data::DbError*>(&e)) {
+        return QString::fromStdString(db->description());
+    }
+    return QString::fromUtf8(e.what());
 }
+
+struct ParentRow {
+    long long id = 0;
+    QString name;
+};
+
+// The virtual subjects of one file, read whole so that a failure leaves nothing half listed.
+std::vector<ParentRow> readParents(const QString& path) {
+    data::Connection connection(data::Subject_Connection_String(path.toStdString()));
+    data::Recordset rs(connection, "SELECT * FROM tblParents");
+    std::vector<ParentRow> rows;
+    while (!rs.eof()) {
+        rows.push_back({rs.field(0).number(), QString::fromStdString(rs.field(1).text())});
+        rs.moveNext();
+    }
+    rs.close();
+    connection.close();
+    return rows;
+}
+
+}  // namespace
+
+void SubjectTree::Create_Folders() {
+    try {
+        TreeView& tree = *m_window.TreeFolders;
+        const std::pair<int, const char*> folders[] = {
+            {2, "FOLDER*INSTALLED_SUBJECTS"},
+            {117, "FOLDER*RANDOM_SUBJECT"},
+            {119, "FOLDER*RANDOM_PHRASES"},
+        };
+        for (const auto& [caption, tag] : folders) {
+            const int node = tree.add(0, Captions(caption), TreeImage::FolderClosed);
+            tree.setTag(node, QLatin1String(tag));
+            tree.setBold(node, true);
+        }
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("Create_Folders"), describe(e));
+    }
+}
+
+void SubjectTree::showListed(const QString& title) {
+    if (FrmMsgBox* box = FrmMsgBox::peek(); box != nullptr && box->isVisible()) {
+        box->lblMsg->setText(title);
+    }
+    if (FrmSplash* splash = FrmSplash::peek(); splash != nullptr && splash->isVisible()) {
+        FrmSplash::prependStatus(Captions(23) + QLatin1Char(' ') + title);
+    }
+    DoEvents();
+}
+
+void SubjectTree::addPlaceholder(int parent) {
+    TreeView& tree = *m_window.TreeFolders;
+    const int node = tree.add(parent, Captions(130));
+    tree.setTag(node, kTagIgnore);
+}
+
+void SubjectTree::Get_Subjects() {
+    try {
+        TreeView& tree = *m_window.TreeFolders;
+        const int folder = TreeNode::InstalledSubjects;
+        for (int n = tree.childCount(folder); n > 0; --n) {
+            tree.remove(tree.firstChild(folder));
+        }
+        FileList& files = m_window.File1;
+        files.Refresh();
+        for (int i = 0; i < files.ListCount(); ++i) {
+            const QString entry = files.List(i);
+            const QString title = Proper_Title(entry);
+            const int node =
+                tree.add(folder, title.trimmed(), TreeImage::Subject, TreeImage::SubjectSelected);
+            tree.setTag(node, makeTag({kKindSubject, entry}));
+            showListed(title);
+        }
+        if (tree.childCount(folder) == 0) {
+            addPlaceholder(folder);
+        }
+        tree.select(folder);
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("Get_Subjects"), describe(e));
+    }
+}
+
+void SubjectTree::Get_vSubjects() {
+    TreeView& tree = *m_window.TreeFolders;
+    FileList& files = m_window.File2;
+    files.Refresh();
+    for (int i = 0; i < files.ListCount(); ++i) {
+        const QString entry = files.List(i);
+        try {
+            const std::vector<ParentRow> rows = readParents(VirtualSubjectsDir + entry);
+            const int folder =
+                tree.add(0, entry.left(entry.size() - 5), TreeImage::VirtualFileClosed);
+            tree.setBold(folder, true);
+            tree.setTag(folder, makeTag({kKindFolder, entry}));
+            for (const ParentRow& row : rows) {
+                const int node = tree.add(folder, row.name, TreeImage::VirtualSubject,
+                                          TreeImage::VirtualSubjectSelected);
+                tree.setTag(
+                    node, makeTag({kKindSubject, kVirtualSubjectMarker, QString::number(row.id)}));
+                showListed(row.name);
+            }
+            if (rows.empty()) {
+                addPlaceholder(folder);
+            }
+        } catch (const std::exception& e) {
+            // One damaged file must not hide the others.
+            Show_Error_Report(QStringLiteral("Get_vSubjects"), describe(e));
+        }
+    }
+}
+
+void SubjectTree::Refresh_Subjects() {
+    if (!VirtualSubjectsChanged) {
+        return;
+    }
+    VirtualSubjectsChanged = false;
+    m_window.TreeFolders->clearNodes();
+    Create_Folders();
+    Get_Subjects();
+    Get_vSubjects();
+}
+
+QString SubjectTree::Proper_Title(const QString& name) {
+    QString joined;
+    for (const QString& piece : name.split(QLatin1Char('_'))) {
+        joined += QLatin1Char(' ') + piece;
+    }
+    if (joined.size() < 4) {
+        Show_Error_Report(QStringLiteral("Proper_Title"),
+                          QStringLiteral("Invalid procedure call or argument"));
+        return QString();
+    }
+    joined.chop(4);
+    bool wordStart = true;
+    for (QChar& c : joined) {
+        if (c == QLatin1Char(' ')) {
+            wordStart = true;
+            continue;
+        }
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = false;
+    }
+    return joined;
+}
+
 QString SubjectTree::Tag_Item(short element, short nodeIndex) {
-    (void)element;
-    (void)nodeIndex;
-    return QString();
+    return tagItem(element, nodeIndex);
+}
+
+QString SubjectTree::tagItem(int element, int nodeIndex) {
+    const TreeView& tree = *m_window.TreeFolders;
+    if (!tree.isValid(nodeIndex)) {
+        Show_Error_Report(QStringLiteral("Tag_Item"),
+                          QStringLiteral("Invalid node index %1").arg(nodeIndex));
+        return QString();
+    }
+    bool ok = false;
+    const QString item = tagElement(tree.tag(nodeIndex), element, &ok);
+    if (!ok) {
+        Show_Error_Report(QStringLiteral("Tag_Item"), QStringLiteral("Subscript out of range"));
+    }
+    return item;
 }
 
 }  // namespace lrv

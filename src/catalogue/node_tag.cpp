@@ -1,0 +1,58 @@
+#include "catalogue/node_tag.h"
+
+namespace lrv {
+
+QString encodeTagElement(const QString& element) {
+    if (!element.contains(QLatin1Char('*')) && !element.contains(QLatin1Char('%'))) {
+        return element;
+    }
+    QString out = element;
+    out.replace(QLatin1Char('%'), QLatin1String("%25"));
+    out.replace(QLatin1Char('*'), QLatin1String("%2A"));
+    return out;
+}
+
+QString decodeTagElement(const QString& element) {
+    if (!element.contains(QLatin1Char('%'))) {
+        return element;
+    }
+    QString out;
+    out.reserve(element.size());
+    for (qsizetype i = 0; i < element.size(); ++i) {
+        if (element[i] == QLatin1Char('%') && i + 2 < element.size()) {
+            const QStringView code = QStringView(element).mid(i + 1, 2);
+            if (code.compare(QLatin1String("2A"), Qt::CaseInsensitive) == 0) {
+                out += QLatin1Char('*');
+                i += 2;
+                continue;
+            }
+            if (code == QLatin1String("25")) {
+                out += QLatin1Char('%');
+                i += 2;
+                continue;
+            }
+        }
+        out += element[i];
+    }
+    return out;
+}
+
+QString makeTag(const QStringList& elements) {
+    QStringList encoded;
+    encoded.reserve(elements.size());
+    for (const QString& e : elements) {
+        encoded << encodeTagElement(e);
+    }
+    return encoded.join(QLatin1Char('*'));
+}
+
+QString tagElement(const QString& tag, int n, bool* ok) {
+    const QStringList parts = tag.split(QLatin1Char('*'));
+    const bool inRange = n >= 0 && n < parts.size();
+    if (ok != nullptr) {
+        *ok = inRange;
+    }
+    return inRange ? decodeTagElement(parts[n]) : QString();
+}
+
+}  // namespace lrv

@@ -1,0 +1,17 @@
+#pragma once
+// The caption table of the template database: one text column per learner language, the caption
+// number of a row being its position in stored order (from 1).
+
+#include <string>
+#include <vector>
+
+namespace lrv::data {
+
+// The texts of column `language` of tblCaptions in the template database at `templatePath`, in
+// stored order; element i holds caption i + 1. A null field reads as "". Throws DbError when the
+// database cannot be opened, the column is missing, or the table is empty (moving to its last
+// row fails).
+std::vector<std::string> readCaptionColumn(const std::string& templatePath,
+                                           const std::string& language);
+
+}  // namespace lrv::data

@@ -1,0 +1,19 @@
+#pragma once
+// Whether an installed subject database belongs to this edition of the course.
+
+#include <string>
+
+namespace lrv::data {
+
+inline constexpr const char* kSubjectValid = "VALID";
+inline constexpr const char* kWrongLanguage = "WRONG_LANGUAGE";
+
+// Looks at tProgramCode of the first row of tblProperties in `installedDir` + `fileName`
+// (`installedDir` ends with "/"). Returns "VALID" when it equals `programCode` exactly or is
+// null; "WRONG_LANGUAGE*" + the code when it differs; otherwise the description of the error
+// that occurred (missing file, other password, no database, missing table or column, empty
+// table). Never throws.
+std::string Check_Subject(const std::string& installedDir, const std::string& fileName,
+                          const std::string& programCode);
+
+}  // namespace lrv::data

@@ -1,0 +1,162 @@
+// Captions, the main window's settings and its design.
+
+#include <QDir>
+
+#include "app/frm_splash.h"
+#include "app/shared_state.h"
+#include "catalogue/catalogue_fixture.h"
+#include "platform/services.h"
+#include "platform/toolkit/twips.h"
+
+namespace lrv::test {
+namespace {
+
+class MainWindowTest : public CatalogueFixture {
+protected:
+    void TearDown() override {
+        modMain::overrideProgramDir(QString());
+        CatalogueFixture::TearDown();
+    }
+    // A template database in a private program folder with `rows` captions "E<n>" / "S<n>".
+    void makeTemplate(int rows, int nullRow = 0,
+                      const QString& folder = QStringLiteral("program")) {
+        const QString dir = makeFolder(folder);
+        std::vector<content::CaptionRow> captions;
+        for (int n = 1; n <= rows; ++n) {
+            if (n == nullRow) {
+                captions.push_back({std::nullopt, std::nullopt});
+            } else {
+                captions.push_back({"E" + std::to_string(n), "S" + std::to_string(n)});
+            }
+        }
+        content::makeTemplate((dir + "Lorvanta.tpl").toStdString(), captions, {}, {}, {});
+        modMain::overrideProgramDir(dir);
+    }
+};
+
+TEST_F(MainWindowTest, CaptionsComeFromTheLearnersColumnInTableOrder) {
+    makeTemplate(149, 7);
+    Captions.clear();
+    LearnerLanguage = QStringLiteral("Spanish");
+    main().Get_Captions();
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_EQ(Captions.upperBound(), 150);
+    EXPECT_EQ(Captions(0), QString());
+    EXPECT_EQ(Captions(1), "S1");
+    EXPECT_EQ(Captions(7), QString());
+    EXPECT_EQ(Captions(149), "S149");
+    EXPECT_EQ(Captions(150), QString());
+    EXPECT_THROW(Captions(151), CaptionRangeError);
+}
+
+TEST_F(MainWindowTest, CaptionFailuresAreReportedAndLeaveCaptionsUnsized) {
+    struct Case {
+        int rows;
+        const char* language;
+    };
+    for (const Case c : {Case{0, "English"}, Case{5, "Klingon"}}) {
+        makeTemplate(c.rows, 0, QString::fromLatin1(c.language));
+        Captions.clear();
+        LearnerLanguage = QString::fromLatin1(c.language);
+        port.answerNext(MsgAnswer::OK);
+        main().Get_Captions();
+        EXPECT_FALSE(Captions.isSized()) << c.language;
+    }
+    ASSERT_EQ(port.messages().size(), 2u);
+    for (const ShownMessage& m : port.messages()) {
+        // Without captions the box has no first line.
+        EXPECT_TRUE(m.request.text.startsWith("Get_Captions: ")) << m.request.text.toStdString();
+        EXPECT_EQ(m.request.title, "ERROR");
+    }
+}
+
+TEST_F(MainWindowTest, SettingsPutCaptionsFolderListsAndSideMenuInPlace) {
+    AppDataDir = makeFolder(QStringLiteral("appdata"));
+    EditionLevel = 4;
+    addSubject(QStringLiteral("a.ger"), 1);
+    addSubject(QStringLiteral("b.spa"), 1);
+    addVirtualFile(QStringLiteral("V.vger"), {});
+    main().File1 = FileList();
+    main().File2 = FileList();
+    FrmSplash::get();
+    main().Get_Settings();
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_TRUE(QDir(AppDataDir + "C10").exists());
+    EXPECT_EQ(main().lblLevelString->text(), "C91");
+    EXPECT_EQ(main().lblLevelString2->text(), "C91");
+    EXPECT_EQ(main().lblLevelNumber->text(), "4");
+    EXPECT_EQ(main().lblLevelNumber2->text(), "4");
+    EXPECT_EQ(main().File1.pattern(), "*.ger");
+    EXPECT_EQ(main().File2.pattern(), "*.vger");
+    ASSERT_EQ(main().File1.ListCount(), 1);
+    EXPECT_EQ(main().File1.List(0), "a.ger");
+    EXPECT_EQ(main().File2.ListCount(), 1);
+    EXPECT_EQ(main().lblSelectSubject->text(), "1. C14");
+    EXPECT_EQ(main().lblSelectActivity->text(), "2. C15");
+    EXPECT_EQ(main().lblCaption->text(), "C20");
+    EXPECT_EQ(main().btnChangeUser->text(), "C99");
+    EXPECT_EQ(main().btnCreateVirtualSubjects->text(), "C65");
+    EXPECT_EQ(main().btnOpenSubjectsFolder->text(), "C142");
+    EXPECT_EQ(main().lblMoreActs->text(), "C114");
+    EXPECT_EQ(main().windowTitle(), "Lorvanta German");
+    EXPECT_EQ(main().NextMsgText, "C63");
+    EXPECT_EQ(main().LastActIndex, -1);
+    EXPECT_EQ(main().picMenu->x() + main().picMenu->width(), px(100));
+    EXPECT_EQ(FrmSplash::peek()->txtStatus->toPlainText(), "C12.  C13");
+}
+
+TEST_F(MainWindowTest, SettingsWithTooFewCaptionsAreReported) {
+    Captions.redim(50);
+    port.answerNext(MsgAnswer::OK);
+    main().Get_Settings();
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.startsWith("Get_Settings: "));
+}
+
+TEST_F(MainWindowTest, ControlsStandAtTheirDesignedPlaces) {
+    struct Place {
+        const char* name;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {"btnAdmin", 0, 0, 1935, 300},
+        {"btnCreateVirtualSubjects", 1920, 0, 2530, 300},
+        {"btnOpenSubjectsFolder", 4440, 0, 2415, 300},
+        {"btnChangeUser", 6840, 0, 2530, 300},
+        {"ImgLogo", 360, 600, 3750, 1200},
+        {"lblLevelString", 4020, 390, 1995, 1200},
+        {"lblLevelString2", 3990, 360, 1995, 1200},
+        {"lblLevelNumber", 3990, 525, 1995, 1695},
+        {"lblLevelNumber2", 3960, 480, 1995, 1695},
+        {"Picture1", 6000, 450, 5640, 1530},
+        {"Picture4", 360, 2150, 11300, 6165},
+        {"lblSelectSubject", 360, 240, 5175, 495},
+        {"TreeFolders", 360, 960, 5205, 5055},
+        {"lblSelectActivity", 5880, 240, 5055, 615},
+        {"PicActsHolder", 5880, 840, 5235, 5175},
+        {"picMenu", -3720, -120, 3885, 9765},
+    };
+    EXPECT_EQ(main().size(), QSize(px(12000), px(8610)));
+    for (const Place& p : places) {
+        auto* w = main().findChild<QWidget*>(QLatin1String(p.name));
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << p.name;
+    }
+    // Shadowed pairs: white over dark grey.
+    EXPECT_EQ(main().lblLevelString2->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_LT(main().lblLevelString->palette().color(QPalette::WindowText).lightness(), 128);
+    EXPECT_GT(main().lblLevelNumber2->y(), 0);
+    EXPECT_EQ(main().lblSelectSubject->palette().color(QPalette::WindowText),
+              QColor(0x80, 0x80, 0xFF));
+    EXPECT_TRUE(main().lblSelectSubject->font().bold());
+    EXPECT_EQ(main().lblLevelNumber->font().pointSizeF(), 60);
+    EXPECT_EQ(main().palette().color(QPalette::Window), QColor(0, 0, 0xC0));
+    EXPECT_EQ(main().ImageList2.count(), 11);
+    EXPECT_EQ(main().imgListLogo.count(), 8);
+    for (int i = 1; i <= 11; ++i) {
+        EXPECT_FALSE(main().ImageList2.picture(i).isNull()) << i;
+    }
+}
+
+}  // namespace
+}  // namespace lrv::test
