@@ -1,5 +1,5 @@
 #pragma once
-// The common error box and the shared window dressing.
+// The common error box and the screen-size check.
 
 #include <QString>
 
@@ -8,10 +8,10 @@ namespace lrv {
 // Critical box titled "ERROR": caption 149, a blank line, "<procedure>: <description>".
 // Without loaded captions the first line is left out.
 void Show_Error_Report(const QString& procedureName, const QString& description);
+// The text of that box.
+QString errorReportText(const QString& procedureName, const QString& description);
 
-}  // namespace lrv
-
-namespace lrv {
 // Asks whether to go on when the screen has fewer than 460,000 pixels; No ends the program.
 void Check_Resolution();
+
 }  // namespace lrv

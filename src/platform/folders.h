@@ -5,8 +5,26 @@
 
 namespace lrv {
 
-// Sets AppDataDir, InstalledSubjectsDir, VirtualSubjectsDir and activitiesDir; creates and seeds
-// the data folder when the program folder cannot be written.
+// Sets AppDataDir, InstalledSubjectsDir, VirtualSubjectsDir and activitiesDir. When the program
+// folder cannot be written, the data folder is "<local application data folder>/<ProductTitle>/"
+// (or "<temp>/<ProductTitle>/" when there is none), created and seeded once with the shipped
+// virtual subjects. Errors are reported with the common error box; the variables set before
+// the error keep their values, the later ones stay empty.
 void Set_Paths(QString& activitiesDir);
+
+// True when a test file cannot be written and deleted in folder (which ends with "/").
+bool Is_Read_Only_Folder(const QString& folder);
+
+// The user's local application data folder without a trailing "/": $XDG_DATA_HOME (when it is
+// an absolute path), else ~/.local/share; created when missing. Empty when it cannot be had;
+// a folder that cannot be created is reported to the user first.
+QString Get_Application_Data_Folder();
+
+// Copies the folder source with everything in it to destination. A destination that does not
+// exist yet appears only when the whole copy succeeded. Errors are reported with the common box.
+void Copy_Folder(const QString& source, const QString& destination);
+
+// The address users report problems to.
+inline constexpr const char* kSupportAddress = "support@lorvanta.example";
 
 }  // namespace lrv

@@ -13,6 +13,8 @@ void overrideProgramDir(const QString& folder);
 QString Get_Temp_Path();
 // Waits `seconds`, letting window events run meanwhile (monotonic clock).
 void Pause_Seconds(short seconds);
+// True when a file (not a folder) exists at path; "*" and "?" in the last element match any
+// file of the folder.
 bool File_Exists(const QString& path);
 bool Is_Online();
 // Opens a page of the maker's web site, or the local offline page when not online.
@@ -22,5 +24,7 @@ bool Download_File(const QString& url, const QString& localPath);
 void Play_Sound(const QString& path, int flags);
 // Plays a WAVE resource of the program ("click"); throws std::runtime_error for an unknown name.
 void Play_Wave_Resource(const QString& name, int flags);
+// The resource file of a WAVE resource name (":/sounds/<name>.wav", any case); empty if none.
+QString waveResourcePath(const QString& name);
 
 }  // namespace lrv::modMain

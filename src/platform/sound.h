@@ -1,5 +1,6 @@
 #pragma once
-// Sound output on the desktop's sound server (SDL2 audio).
+// Sound output on the desktop's sound server (SDL2 audio). One sound plays at a time: a new one
+// cuts off the one playing. When no device can be opened, nothing plays and nothing fails.
 
 #include <QByteArray>
 #include <QString>
@@ -7,11 +8,27 @@
 
 namespace lrv::sound {
 
-// Plays a WAVE file; synchronous unless flags hold Async (1).
+// Plays a WAVE file; synchronous (returning when it has ended, window events running meanwhile)
+// unless flags hold Async (1). A file that cannot be played (missing, not a WAVE, no samples)
+// plays the short default sound instead, unless flags hold NoDefault (2).
 void playFile(const QString& path, int flags);
-// Plays a whole WAVE file held in memory; the bytes are kept alive while they play.
+// Plays a whole WAVE file held in memory; the bytes are kept alive until the sound is stopped
+// or replaced. Bytes that cannot be played are handled as a file that cannot be played.
 void playMemory(std::shared_ptr<const QByteArray> wave, int flags);
 // Stops whatever plays and closes the device.
 void stopAll();
+
+// What the player holds now (for tests and measurements).
+struct PlayerState {
+    bool deviceOpen = false;
+    bool playing = false;  // samples still queued
+    std::shared_ptr<const QByteArray> memory;
+    int soundsStarted = 0;  // sounds handed to a device since the process started
+    int defaultSounds = 0;  // of which the default sound
+};
+PlayerState state();
+
+// The default sound: a short soft beep as a complete WAVE file.
+QByteArray defaultSoundWave();
 
 }  // namespace lrv::sound

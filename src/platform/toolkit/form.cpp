@@ -50,15 +50,20 @@ void Form::Unload() {
 }
 
 int Form::heightTwips() const {
+    if (m_heightTwips != 0 && px(m_heightTwips) == height()) {
+        return m_heightTwips;
+    }
     return twips(height());
 }
 
 void Form::setHeightTwips(int height) {
     setFixedHeight(px(height));
+    m_heightTwips = height;
 }
 
 void Form::setSizeTwips(int width, int height) {
     setFixedSize(px(width), px(height));
+    m_heightTwips = height;
 }
 
 std::vector<QPoint> tileOrigins(QSize tile, QSize area) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace lrv {
 
@@ -34,8 +35,17 @@ public:
     void setHeightTwips(int height);
     void setSizeTwips(int width, int height);
 
-    // The background tile of every window; drawn by TileBackground.
-    void setBackgroundTile(const QPixmap& tile) { m_tile = tile; }
+    // The background tile of every window; drawn by TileBackground. A window given a null
+    // picture reports it through the tile error handler (once per load).
+    void setBackgroundTile(const QPixmap& tile) {
+        m_tile = tile;
+        m_tiled = true;
+    }
+    const QPixmap& backgroundTile() const { return m_tile; }
+    // What a window does when its tile cannot be drawn; none: nothing.
+    void setTileErrorHandler(std::function<void(Form&, const QString& description)> handler) {
+        m_tileError = std::move(handler);
+    }
 
 signals:
     void unloaded();
@@ -57,11 +67,22 @@ protected:
     void loadForm() { Form_Load(); }
 
 private:
+    void reportTileError(const QString& description);
+
     QPixmap m_tile;
+    int m_heightTwips = 0;  // as set, since pixels lose part of a twip height
+    bool m_tiled = false;
+    bool m_tileErrorReported = false;
+    std::function<void(Form&, const QString&)> m_tileError;
     bool m_unloading = false;
     bool m_modal = false;
     bool m_destroying = false;
 };
+
+// Top-left corners, in pixels, of the copies of a tile of `tile` pixels that cover `area`. Steps
+// are half the picture's size in hundredths of a millimetre, taken as twips: about 88 % of the
+// drawn size, so neighbouring copies overlap a little and never leave a gap.
+std::vector<QPoint> tileOrigins(QSize tile, QSize area);
 
 // The single instance of a window class T (T derives from SingleForm<T>).
 template <class T>

@@ -1,5 +1,6 @@
 #pragma once
-// A button drawn with the program's button picture. It can click audibly on press and release.
+// A button drawn with the program's button picture (its face, and the pressed face while held
+// down) and bold dark text. It can click audibly on press and release.
 
 #include <QPushButton>
 
@@ -14,9 +15,14 @@ public:
     void setClickSound(bool on) { m_clickSound = on; }
     bool clickSound() const { return m_clickSound; }
 
+    // The picture drawn for the current state: ":/pictures/button_down.svg" while pressed,
+    // ":/pictures/button.svg" otherwise.
+    QString facePicture() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_clickSound = false;

@@ -1,0 +1,36 @@
+#include "platform/window_dressing.h"
+
+#include "platform/dialogs.h"
+#include "platform/system_port.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace lrv {
+
+QPixmap backgroundTile() {
+    static const QPixmap tile(QStringLiteral(":/pictures/tile.svg"));
+    return tile;
+}
+
+void applyWindowDressing(Form& form, TileReport report) {
+    form.setBackgroundTile(backgroundTile());
+    const QString procedure = QStringLiteral("TileBackground");
+    switch (report) {
+        case TileReport::Silent:
+            form.setTileErrorHandler(nullptr);
+            break;
+        case TileReport::CommonBox:
+            form.setTileErrorHandler([procedure](Form&, const QString& description) {
+                Show_Error_Report(procedure, description);
+            });
+            break;
+        case TileReport::UnderCaptionAndEnd:
+            form.setTileErrorHandler([procedure](Form& window, const QString& description) {
+                MsgBox(errorReportText(procedure, description), MsgButtons::OK, MsgIcon::Critical,
+                       window.Caption());
+                EndProgram(1);
+            });
+            break;
+    }
+}
+
+}  // namespace lrv

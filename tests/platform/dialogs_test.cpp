@@ -1,0 +1,274 @@
+// The message window, the common error box, the screen check and the shared window look.
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/dialogs.h"
+#include "platform/frm_msgbox.h"
+#include "platform/toolkit/twips.h"
+#include "platform/window_dressing.h"
+#include "platform_fixture.h"
+
+namespace lrv::test {
+namespace {
+
+using Dialogs = PlatformFixture;
+
+TEST_F(Dialogs, MessageWindowStartsFromItsDesign) {
+    FrmMsgBox& box = FrmMsgBox::get();
+    EXPECT_EQ(box.objectName(), QStringLiteral("frmMsgBox"));
+    EXPECT_EQ(box.size(), QSize(px(5790), px(3195)));
+    EXPECT_TRUE(box.Caption().isEmpty());
+    EXPECT_TRUE(box.windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(box.lblMsg->objectName(), QStringLiteral("lblMsg"));
+    EXPECT_EQ(box.lblMsg->geometry(), QRect(px(360), px(240), px(5055), px(2355)));
+    EXPECT_DOUBLE_EQ(box.lblMsg->font().pointSizeF(), 9.75);
+    EXPECT_EQ(box.btnOK->objectName(), QStringLiteral("btnOK"));
+    EXPECT_EQ(box.btnOK->text(), QStringLiteral("OK"));
+    EXPECT_EQ(box.btnOK->geometry(), QRect(px(1920), px(2640), px(1890), px(320)));
+
+    // A caller changes it; after unloading, the next use is back at the design.
+    box.setCaption(QStringLiteral("Busy"));
+    box.setHeightTwips(1500);
+    box.setMessageFontSize(12);
+    box.lblMsg->setText(QStringLiteral("x"));
+    box.Unload();
+    FrmMsgBox& again = FrmMsgBox::get();
+    EXPECT_NE(&again, &box);
+    EXPECT_TRUE(again.Caption().isEmpty());
+    EXPECT_EQ(again.heightTwips(), 3195);
+    EXPECT_DOUBLE_EQ(again.lblMsg->font().pointSizeF(), 9.75);
+    EXPECT_TRUE(again.lblMsg->text().isEmpty());
+}
+
+TEST_F(Dialogs, ModalNoticeClosesWithOK) {
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.lblMsg->setText(QStringLiteral("Saved."));
+    bool wasVisible = false;
+    port.onNextModal([&wasVisible](Form& form) {
+        wasVisible = form.isVisible();
+        static_cast<FrmMsgBox&>(form).btnOK->click();
+    });
+    box.Show(true);
+    EXPECT_TRUE(wasVisible);
+    ASSERT_EQ(port.modalsShown().size(), 1u);
+    EXPECT_EQ(port.modalsShown()[0], QStringLiteral("frmMsgBox: Saved."));
+    EXPECT_FALSE(FrmMsgBox::isLoaded());
+}
+
+TEST_F(Dialogs, ErrorBoxTextWithAndWithoutCaptions) {
+    struct Case {
+        bool captions;
+        const char* expected;
+    } cases[] = {
+        {true, "An error occurred.\r\n\r\nGet_Captions: File not found"},
+        {false, "Get_Captions: File not found"},
+    };
+    for (const Case& c : cases) {
+        Captions.clear();
+        if (c.captions) {
+            loadCaptions();
+        }
+        port.answerNext(MsgAnswer::OK);
+        Show_Error_Report(QStringLiteral("Get_Captions"), QStringLiteral("File not found"));
+        const MessageRequest& shown = port.messages().back().request;
+        EXPECT_EQ(shown.text, QString::fromLatin1(c.expected));
+        EXPECT_EQ(shown.title, QStringLiteral("ERROR"));
+        EXPECT_EQ(shown.icon, MsgIcon::Critical);
+        EXPECT_EQ(shown.buttons, MsgButtons::OK);
+    }
+}
+
+TEST_F(Dialogs, ErrorBoxWithCaptionsTooShortLeavesTheLineOut) {
+    Captions.redim(20);
+    port.answerNext(MsgAnswer::OK);
+    Show_Error_Report(QStringLiteral("Set_Paths"), QStringLiteral("x"));
+    EXPECT_EQ(port.messages().back().request.text, QStringLiteral("Set_Paths: x"));
+}
+
+TEST_F(Dialogs, ScreenCheck) {
+    struct Case {
+        QSize screen;
+        bool asks;
+        MsgAnswer answer;
+        bool ends;
+    } cases[] = {
+        {{800, 600}, false, MsgAnswer::OK, false}, {{1920, 1080}, false, MsgAnswer::OK, false},
+        {{800, 575}, false, MsgAnswer::OK, false},  // 460,000 exactly
+        {{640, 480}, true, MsgAnswer::No, true},   {{640, 480}, true, MsgAnswer::Yes, false},
+        {{799, 575}, true, MsgAnswer::No, true},
+    };
+    loadCaptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height());
+        TestPort local;
+        local.setScreenSize(c.screen);
+        if (c.asks) {
+            local.answerNext(c.answer);
+        }
+        Check_Resolution();
+        ASSERT_EQ(local.messages().size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            const MessageRequest& asked = local.messages()[0].request;
+            EXPECT_EQ(asked.text,
+                      QStringLiteral("Your screen is too small.\r\n\r\nDo you want to continue?"));
+            EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+            EXPECT_EQ(asked.icon, MsgIcon::None);
+            EXPECT_TRUE(asked.title.isEmpty());
+        }
+        EXPECT_EQ(local.ended(), c.ends);
+    }
+    installSystemPort(&port);
+}
+
+TEST_F(Dialogs, ScreenCheckWithoutCaptionsReports) {
+    port.setScreenSize({640, 480});
+    port.answerNext(MsgAnswer::OK);
+    Check_Resolution();
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.startsWith(QStringLiteral("Check_Resolution: ")));
+    EXPECT_FALSE(port.ended());
+}
+
+// Tiles cover any window to its edges with a small overlap and never a gap.
+TEST(Tiling, CopiesOverlapAndCoverTheWholeWindow) {
+    const QSize tiles[] = {{64, 64}, {1, 1}, {33, 17}};
+    const QSize windows[] = {{386, 213}, {800, 574}, {3000, 2300}, {1, 1}};
+    for (const QSize& tile : tiles) {
+        for (const QSize& window : windows) {
+            SCOPED_TRACE(testing::Message() << tile.width() << "x" << tile.height() << " on "
+                                            << window.width() << "x" << window.height());
+            QImage covered(window, QImage::Format_Grayscale8);
+            covered.fill(Qt::black);
+            QPainter painter(&covered);
+            const auto origins = tileOrigins(tile, window);
+            ASSERT_FALSE(origins.empty());
+            for (const QPoint& p : origins) {
+                painter.fillRect(QRect(p, tile), Qt::white);
+            }
+            painter.end();
+            for (int y = 0; y < window.height(); ++y) {
+                for (int x = 0; x < window.width(); ++x) {
+                    ASSERT_EQ(qGray(covered.pixel(x, y)), 255) << "gap at " << x << "," << y;
+                }
+            }
+            if (origins.size() > 1 && tile.width() > 10) {
+                const int step = origins[1].x() - origins[0].x();
+                EXPECT_LT(step, tile.width());
+                EXPECT_GE(step, tile.width() * 85 / 100);
+            }
+        }
+    }
+    EXPECT_TRUE(tileOrigins(QSize(), QSize(10, 10)).empty());
+}
+
+class TestWindow : public SingleForm<TestWindow> {
+public:
+    TestWindow() { setObjectName(QStringLiteral("frmTest")); }
+};
+
+TEST_F(Dialogs, WindowsAreTiledWithTheSharedPicture) {
+    ASSERT_FALSE(backgroundTile().isNull());
+    TestWindow& w = TestWindow::get();
+    w.setSizeTwips(5790, 3195);
+    applyWindowDressing(w);
+    auto farCorner = [&w] {
+        const QImage shot = w.grab().toImage();
+        return QColor(shot.pixel(shot.width() - 1, shot.height() - 1));
+    };
+    // The dark tile reaches the far corner, also after the window grew.
+    EXPECT_LT(farCorner().red(), 0x60);
+    w.setSizeTwips(15000, 9000);
+    EXPECT_LT(farCorner().red(), 0x60);
+}
+
+TEST_F(Dialogs, BrokenTileIsReportedAsEachWindowSays) {
+    struct Case {
+        TileReport report;
+        bool message;
+        const char* title;
+        bool ends;
+    } cases[] = {
+        {TileReport::Silent, false, "", false},
+        {TileReport::CommonBox, true, "ERROR", false},
+        {TileReport::UnderCaptionAndEnd, true, "Lorvanta German", false},
+    };
+    cases[2].ends = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.report));
+        TestPort local;
+        TestWindow& w = TestWindow::get();
+        w.setCaption(QStringLiteral("Lorvanta German"));
+        applyWindowDressing(w, c.report);
+        w.setBackgroundTile(QPixmap());
+        if (c.message) {
+            local.answerNext(MsgAnswer::OK);
+        }
+        w.grab();
+        w.grab();  // reported once, not at every paint
+        QCoreApplication::processEvents();
+        ASSERT_EQ(local.messages().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(local.messages()[0].request.title, QString::fromLatin1(c.title));
+            EXPECT_EQ(local.messages()[0].request.text,
+                      QStringLiteral("TileBackground: Invalid picture"));
+            EXPECT_EQ(local.messages()[0].request.icon, MsgIcon::Critical);
+        }
+        EXPECT_EQ(local.ended(), c.ends);
+        delete &w;
+    }
+    installSystemPort(&port);
+}
+
+void mouse(QWidget* w, QEvent::Type type) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+TEST_F(Dialogs, PictureButtonClicksOnPressAndOnRelease) {
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.show();
+    PictureButton* b = box.btnOK;
+    b->setClickSound(true);
+    EXPECT_EQ(b->facePicture(), QStringLiteral(":/pictures/button.svg"));
+    mouse(b, QEvent::MouseButtonPress);
+    EXPECT_EQ(port.sounds().size(), 1u);
+    EXPECT_EQ(b->facePicture(), QStringLiteral(":/pictures/button_down.svg"));
+    EXPECT_FALSE(b->grab().isNull());
+    mouse(b, QEvent::MouseButtonRelease);
+    ASSERT_EQ(port.sounds().size(), 2u);
+    for (const PlayedSound& s : port.sounds()) {
+        EXPECT_EQ(s.bytes, 582);
+        EXPECT_EQ(s.flags, 5);
+    }
+    EXPECT_FALSE(FrmMsgBox::isLoaded());  // the release was a click on OK
+}
+
+TEST_F(Dialogs, PictureButtonWithoutClickSoundIsSilent) {
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.show();
+    mouse(box.btnOK, QEvent::MouseButtonPress);
+    mouse(box.btnOK, QEvent::MouseButtonRelease);
+    EXPECT_TRUE(port.sounds().empty());
+}
+
+TEST_F(Dialogs, PictureButtonLooksDifferentWhenPressed) {
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.show();
+    const QImage up = box.btnOK->grab().toImage();
+    box.btnOK->setDown(true);
+    const QImage down = box.btnOK->grab().toImage();
+    EXPECT_NE(up, down);
+    EXPECT_TRUE(box.btnOK->font().bold());
+}
+
+}  // namespace
+}  // namespace lrv::test

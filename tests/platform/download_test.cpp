@@ -1,0 +1,90 @@
+// Downloads through libcurl from a server of the test's own on the loopback address.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include "loopback_server.h"
+#include "platform/download.h"
+#include "platform/services.h"
+#include "platform_fixture.h"
+
+namespace lrv::test {
+namespace {
+
+class Download : public PlatformFixture {
+protected:
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        m_saved = downloadTimeouts();
+        // Short enough that the failing cases end in a second or two.
+        setDownloadTimeouts({2, 3, 1});
+        m_folder = makeFolder(QStringLiteral("downloads"));
+    }
+    void TearDown() override {
+        setDownloadTimeouts(m_saved);
+        PlatformFixture::TearDown();
+    }
+
+    // Files of the download folder: a failure must leave nothing, not even a temporary file.
+    QStringList leftovers() const {
+        return QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    LoopbackServer server;
+    QString m_folder;
+    DownloadTimeouts m_saved;
+};
+
+TEST_F(Download, WholeFileArrives) {
+    ASSERT_TRUE(server.ok());
+    for (int size : {0, 5, 300000}) {
+        SCOPED_TRACE(size);
+        const QString target = m_folder + QStringLiteral("Ver_1.txt");
+        ASSERT_TRUE(modMain::Download_File(server.url(QStringLiteral("/ok/%1").arg(size)), target));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), LoopbackServer::body(size));
+        EXPECT_EQ(leftovers(), QStringList{QStringLiteral("Ver_1.txt")});
+    }
+}
+
+TEST_F(Download, FailuresLeaveNoFile) {
+    ASSERT_TRUE(server.ok());
+    const QString target = m_folder + QStringLiteral("Ver_1.txt");
+    const QString cases[] = {
+        server.url(QStringLiteral("/missing")),
+        server.url(QStringLiteral("/partial")),
+        server.url(QStringLiteral("/silent")),
+        QStringLiteral("ftp://127.0.0.1/x.txt"),
+        QStringLiteral("file:///etc/hostname"),
+        QStringLiteral("not a url"),
+        QString(),
+    };
+    for (const QString& url : cases) {
+        SCOPED_TRACE(url.toStdString());
+        // An older file of the name must not pass for the download.
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(modMain::Download_File(url, target));
+        EXPECT_LT(clock.elapsed(), 10000);  // bounded by the time-outs, not a hang
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(Download, UnwritableTargetFails) {
+    ASSERT_TRUE(server.ok());
+    EXPECT_FALSE(modMain::Download_File(server.url(QStringLiteral("/ok/10")),
+                                        path(QStringLiteral("no/such/folder/v.txt"))));
+    EXPECT_FALSE(modMain::Download_File(server.url(QStringLiteral("/ok/10")), QString()));
+}
+
+}  // namespace
+}  // namespace lrv::test

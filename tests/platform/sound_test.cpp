@@ -1,0 +1,139 @@
+// The real sound player on SDL's dummy driver: every kind of file returns, nothing hangs, a file
+// that cannot be played gives the default sound, and the bytes of a sound live while it plays.
+
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include "platform/sound.h"
+#include "platform/system_port.h"
+#include "platform_fixture.h"
+
+namespace lrv::test {
+namespace {
+
+class Sound : public PlatformFixture {
+protected:
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        sound::stopAll();
+    }
+    void TearDown() override {
+        sound::stopAll();
+        PlatformFixture::TearDown();
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    }
+
+    static QByteArray click() {
+        QFile f(QStringLiteral(":/sounds/click.wav"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    // A WAVE header that announces no samples.
+    static QByteArray emptyWave() {
+        QByteArray wave = click().left(44);
+        wave[40] = wave[41] = wave[42] = wave[43] = 0;
+        wave[4] = 36;
+        wave[5] = wave[6] = wave[7] = 0;
+        return wave;
+    }
+};
+
+TEST_F(Sound, DefaultSoundIsAShortValidWave) {
+    const QByteArray wave = sound::defaultSoundWave();
+    EXPECT_EQ(wave.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(wave.mid(8, 8), QByteArray("WAVEfmt "));
+    EXPECT_GT(wave.size(), 1000);
+    EXPECT_LT(wave.size(), 44100 * 2 / 2);  // under half a second
+}
+
+TEST_F(Sound, SynchronousPlayReturnsAfterTheSoundWithEventsRunning) {
+    const QString file = write(QStringLiteral("click.wav"), click());
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    const int before = sound::state().soundsStarted;
+    sound::playFile(file, SoundFlags::Sync);
+    const sound::PlayerState after = sound::state();
+    if (after.soundsStarted == before) {
+        GTEST_SKIP() << "no audio device, not even the dummy driver";
+    }
+    EXPECT_FALSE(after.deviceOpen);  // played to the end and closed
+    EXPECT_EQ(after.defaultSounds, 0);
+    EXPECT_TRUE(timerRan);
+}
+
+TEST_F(Sound, UnplayableFilesPlayTheDefaultSound) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool create;
+    } cases[] = {
+        {"missing.wav", {}, false},
+        {"text.wav", QByteArray("this is no sound at all\r\n"), true},
+        {"empty.wav", {}, true},
+        {"nodata.wav", emptyWave(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.create ? write(QString::fromLatin1(c.name), c.bytes)
+                                      : path(QString::fromLatin1(c.name));
+        const sound::PlayerState before = sound::state();
+        sound::playFile(file, SoundFlags::Sync);
+        const sound::PlayerState after = sound::state();
+        if (after.soundsStarted == before.soundsStarted) {
+            GTEST_SKIP() << "no audio device, not even the dummy driver";
+        }
+        EXPECT_EQ(after.defaultSounds, before.defaultSounds + 1);
+        EXPECT_FALSE(after.deviceOpen);
+
+        // Told not to, it plays nothing at all.
+        sound::playFile(file, SoundFlags::Sync | SoundFlags::NoDefault);
+        EXPECT_EQ(sound::state().soundsStarted, after.soundsStarted);
+    }
+}
+
+TEST_F(Sound, MemoryStaysAliveWhilePlayingAndIsReleasedWhenStopped) {
+    auto wave = std::make_shared<const QByteArray>(click());
+    std::weak_ptr<const QByteArray> watch = wave;
+    sound::playMemory(std::move(wave), SoundFlags::Async | SoundFlags::Memory);
+    if (!sound::state().deviceOpen) {
+        GTEST_SKIP() << "no audio device, not even the dummy driver";
+    }
+    EXPECT_FALSE(watch.expired());
+    sound::stopAll();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(sound::state().deviceOpen);
+}
+
+TEST_F(Sound, ANewSoundCutsOffTheOnePlaying) {
+    // The default sound lasts far longer than the click.
+    auto first = std::make_shared<const QByteArray>(sound::defaultSoundWave());
+    std::weak_ptr<const QByteArray> watchFirst = first;
+    sound::playMemory(std::move(first), SoundFlags::Async);
+    if (!sound::state().deviceOpen) {
+        GTEST_SKIP() << "no audio device, not even the dummy driver";
+    }
+    auto second = std::make_shared<const QByteArray>(click());
+    sound::playMemory(second, SoundFlags::Async);
+    EXPECT_TRUE(watchFirst.expired());
+    EXPECT_EQ(sound::state().memory, second);
+}
+
+TEST_F(Sound, NullOrBrokenMemoryNeverFails) {
+    sound::playMemory(nullptr, SoundFlags::Sync | SoundFlags::Memory);
+    sound::playMemory(std::make_shared<const QByteArray>("RIFF"), SoundFlags::Async);
+    sound::stopAll();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace lrv::test
