@@ -315,3 +315,38 @@ TEST_F(LoginTest, AReadOnlyDataFolderEndsTheProgramWithCaption88) {
 
 }  // namespace
 }  // namespace lrv
+
+namespace lrv {
+namespace {
+
+class ButtonSoundTest : public test::ProfilesTest {};
+
+TEST_F(ButtonSoundTest, EveryPictureButtonClicksOnPressAndOnRelease) {
+    FrmLogin& login = FrmLogin::get();
+    login.Show();
+    // With an empty list, log in and edit do nothing but click.
+    for (int i : {0, 2}) {
+        const size_t before = port.sounds().size();
+        QTest::mouseClick(login.btnLogin[i], Qt::LeftButton);
+        EXPECT_EQ(port.sounds().size(), before + 2) << "btnLogin(" << i << ")";
+    }
+    EXPECT_TRUE(login.btnLogin[1]->clickSound());
+
+    // The profile window's OK with nothing entered only moves the focus.
+    expectModal(QStringLiteral("frmNewUser"), [this](Form& form) {
+        auto& w = static_cast<FrmNewUser&>(form);
+        const size_t before = port.sounds().size();
+        QTest::mouseClick(w.btnEdit[0], Qt::LeftButton);
+        EXPECT_EQ(port.sounds().size(), before + 2);
+        EXPECT_TRUE(FrmNewUser::isLoaded());
+        QTest::mouseClick(w.btnEdit[1], Qt::LeftButton);
+        EXPECT_EQ(port.sounds().size(), before + 4);
+        EXPECT_FALSE(FrmNewUser::isLoaded()) << "Cancel unloads";
+    });
+    login.btnLogin[1]->click();
+    ASSERT_FALSE(port.sounds().empty());
+    EXPECT_EQ(port.sounds().back().flags & SoundFlags::Async, SoundFlags::Async);
+}
+
+}  // namespace
+}  // namespace lrv
