@@ -10,6 +10,7 @@
 #include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "platform/toolkit/twips.h"
+#include "platform/window_dressing.h"
 
 namespace lrv {
 
@@ -19,6 +20,8 @@ FrmSplash::FrmSplash() {
     setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
     setFocusPolicy(Qt::StrongFocus);
     buildControls();
+    // The splash cannot go on without its look: a broken tile ends the program.
+    applyWindowDressing(*this, TileReport::UnderCaptionAndEnd);
     // Keys anywhere in the program reach the splash first, even when the window manager never
     // gives a splash window the focus.
     qApp->installEventFilter(this);

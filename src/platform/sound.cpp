@@ -20,6 +20,8 @@ struct Player {
     bool initTried = false;
     bool initOk = false;
     SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec deviceSpec{};  // the format the device was opened for
+    qint64 failedAtMs = -1;      // when opening a device last failed
     std::shared_ptr<const QByteArray> memory;
     int started = 0;
     int defaults = 0;
@@ -28,6 +30,15 @@ struct Player {
 Player& player() {
     static Player p;
     return p;
+}
+
+qint64 nowMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
 }
 
 bool ensureAudio() {
@@ -76,21 +87,50 @@ void decode(const QByteArray& bytes, Decoded& out) {
     }
 }
 
-// Plays decoded samples on a fresh device; returns false when no device could be opened.
-bool start(const Decoded& sound, std::shared_ptr<const QByteArray> keep) {
+bool sameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
+    return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
+}
+
+// A device for the sound's format. The open device is kept while the format stays the same:
+// opening and closing one costs tens of milliseconds, too long for a click.
+bool deviceFor(const SDL_AudioSpec& format) {
     Player& p = player();
+    if (p.device != 0 && sameFormat(p.deviceSpec, format)) {
+        return true;
+    }
     closeDevice();
     if (!ensureAudio()) {
         return false;
     }
-    SDL_AudioSpec wanted = sound.spec;
-    wanted.callback = nullptr;  // samples are queued
-    wanted.userdata = nullptr;
-    // The device takes the sound's own format, so the queued bytes need no conversion.
-    p.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (p.device == 0) {
+    // Without a sound card every attempt costs time (and the driver's complaints): try again
+    // only after a while.
+    if (p.failedAtMs >= 0 && nowMs() - p.failedAtMs < 10000) {
         return false;
     }
+    SDL_AudioSpec wanted = format;
+    wanted.samples = 512;       // a short buffer: the click starts at once and cuts off cleanly
+    wanted.callback = nullptr;  // samples are queued
+    wanted.userdata = nullptr;
+    // The device is asked for the sound's own format; SDL converts if the hardware differs.
+    p.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (p.device == 0) {
+        p.failedAtMs = nowMs();
+        return false;
+    }
+    p.failedAtMs = -1;
+    p.deviceSpec = wanted;
+    return true;
+}
+
+// Plays decoded samples, cutting off whatever plays; false when no device could be had.
+bool start(const Decoded& sound, std::shared_ptr<const QByteArray> keep) {
+    Player& p = player();
+    if (!deviceFor(sound.spec)) {
+        return false;
+    }
+    SDL_PauseAudioDevice(p.device, 1);
+    SDL_ClearQueuedAudio(p.device);
+    p.memory.reset();
     if (SDL_QueueAudio(p.device, sound.samples, sound.length) != 0) {
         closeDevice();
         return false;
@@ -112,19 +152,21 @@ void waitUntilPlayed(const Decoded& sound) {
     clock.start();
     const qint64 limitMs = static_cast<qint64>(seconds * 1000.0) + 2000;
     Player& p = player();
-    const SDL_AudioDeviceID mine = p.device;
+    const int mine = p.started;
     // A handler running in between may start another sound, which cuts this one off.
-    while (p.device == mine && SDL_GetQueuedAudioSize(mine) > 0 && clock.elapsed() < limitMs) {
+    auto stillMine = [&p, mine] { return p.device != 0 && p.started == mine; };
+    while (stillMine() && SDL_GetQueuedAudioSize(p.device) > 0 && clock.elapsed() < limitMs) {
         DoEvents();
         QThread::msleep(5);
     }
-    if (p.device != mine) {
+    if (!stillMine()) {
         return;
     }
-    // The last queued bytes are in the device's buffer now: let them out before closing.
-    const Uint32 bufferMs = 1000u * sound.spec.samples / std::max(1, sound.spec.freq);
-    QThread::msleep(std::min<Uint32>(bufferMs, 200));
-    closeDevice();
+    // The last bytes are in the device's own buffer now: let them out.
+    const Uint32 bufferMs = 1000u * p.deviceSpec.samples / std::max(1, p.deviceSpec.freq) + 1;
+    QThread::msleep(std::min<Uint32>(bufferMs, 100));
+    SDL_ClearQueuedAudio(p.device);
+    p.memory.reset();
 }
 
 void play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int flags) {
@@ -133,7 +175,10 @@ void play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int f
     bool isDefault = false;
     if (!sound.ok()) {
         if ((flags & SoundFlags::NoDefault) != 0) {
-            closeDevice();
+            if (player().device != 0) {
+                SDL_ClearQueuedAudio(player().device);
+            }
+            player().memory.reset();
             return;
         }
         static const QByteArray fallback = defaultSoundWave();

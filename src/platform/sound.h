@@ -1,6 +1,8 @@
 #pragma once
 // Sound output on the desktop's sound server (SDL2 audio). One sound plays at a time: a new one
-// cuts off the one playing. When no device can be opened, nothing plays and nothing fails.
+// cuts off the one playing. The device stays open while sounds of one format follow each other
+// (opening one takes far longer than a click). When no device can be opened, nothing plays and
+// nothing fails; another device is tried after ten seconds.
 
 #include <QByteArray>
 #include <QString>

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/frm_splash.h"
 #include "platform/dialogs.h"
 #include "platform/frm_msgbox.h"
 #include "platform/toolkit/twips.h"
@@ -223,6 +224,26 @@ TEST_F(Dialogs, BrokenTileIsReportedAsEachWindowSays) {
         delete &w;
     }
     installSystemPort(&port);
+}
+
+TEST_F(Dialogs, SplashWithABrokenTileReportsUnderItsCaptionAndEnds) {
+    FrmSplash& splash = FrmSplash::get();
+    splash.setCaption(QStringLiteral("Lorvanta German"));
+    splash.setBackgroundTile(QPixmap());
+    port.answerNext(MsgAnswer::OK);
+    splash.grab();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_EQ(port.messages()[0].request.title, QStringLiteral("Lorvanta German"));
+    EXPECT_TRUE(port.ended());
+}
+
+TEST_F(Dialogs, SplashIsTiled) {
+    FrmSplash& splash = FrmSplash::get();
+    EXPECT_FALSE(splash.backgroundTile().isNull());
+    splash.grab();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(port.messages().empty());
 }
 
 void mouse(QWidget* w, QEvent::Type type) {

@@ -66,7 +66,7 @@ TEST_F(Sound, SynchronousPlayReturnsAfterTheSoundWithEventsRunning) {
     if (after.soundsStarted == before) {
         GTEST_SKIP() << "no audio device, not even the dummy driver";
     }
-    EXPECT_FALSE(after.deviceOpen);  // played to the end and closed
+    EXPECT_FALSE(after.playing);  // played to the end
     EXPECT_EQ(after.defaultSounds, 0);
     EXPECT_TRUE(timerRan);
 }
@@ -93,7 +93,7 @@ TEST_F(Sound, UnplayableFilesPlayTheDefaultSound) {
             GTEST_SKIP() << "no audio device, not even the dummy driver";
         }
         EXPECT_EQ(after.defaultSounds, before.defaultSounds + 1);
-        EXPECT_FALSE(after.deviceOpen);
+        EXPECT_FALSE(after.playing);
 
         // Told not to, it plays nothing at all.
         sound::playFile(file, SoundFlags::Sync | SoundFlags::NoDefault);
