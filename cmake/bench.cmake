@@ -5,3 +5,8 @@ target_link_libraries(data_bench PRIVATE lrv_data)
 
 add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(startup_bench PRIVATE lrv_ui)
+
+add_executable(platform_bench ${CMAKE_SOURCE_DIR}/bench/platform_bench.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/loopback_server.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_include_directories(platform_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
+target_link_libraries(platform_bench PRIVATE lrv_ui)
