@@ -10,3 +10,6 @@ add_executable(platform_bench ${CMAKE_SOURCE_DIR}/bench/platform_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/loopback_server.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_include_directories(platform_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
 target_link_libraries(platform_bench PRIVATE lrv_ui)
+
+add_executable(catalogue_bench ${CMAKE_SOURCE_DIR}/bench/catalogue_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(catalogue_bench PRIVATE lrv_ui lrv_content_builder)

@@ -1,0 +1,128 @@
+// Subject tree timings: filling the tree at start-up, listing a large subject, drawing ten
+// random phrases. Run by hand from a Release build; figures go to docs/performance.md.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/frm_main.h"
+#include "app/shared_state.h"
+#include "catalogue/subject_browser.h"
+#include "catalogue/subject_tree.h"
+#include "lrv-content/content_builder.h"
+
+using namespace lrv;
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::vector<content::PhraseRow> phrases(int count) {
+    std::vector<content::PhraseRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({"Satz " + n, "phrase " + n, "other " + n, content::tinyWav(2000), 0});
+    }
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString installed = dir.path() + "/installed/";
+    const QString virtualDir = dir.path() + "/virtual/";
+    QDir().mkpath(installed);
+    QDir().mkpath(virtualDir);
+
+    Captions.redim(150);
+    for (int n = 1; n <= 149; ++n) {
+        Captions.set(n, QStringLiteral("Caption %1").arg(n));
+    }
+    ProgramCode = "lrvger";
+    LanguageCode = "ger";
+    InstalledSubjectsDir = installed;
+    VirtualSubjectsDir = virtualDir;
+
+    std::printf("building fixtures...\n");
+    const auto small = phrases(20);
+    for (int i = 0; i < 500; ++i) {
+        const QString name =
+            QStringLiteral("Subject_number_%1.ger").arg(i, 3, 10, QLatin1Char('0'));
+        content::makeInstalledSubject((installed + name).toStdString(), "lrvger", small);
+    }
+    content::makeInstalledSubject((installed + "zz_large.ger").toStdString(), "lrvger",
+                                  phrases(1000));
+    for (int f = 0; f < 50; ++f) {
+        std::vector<content::VirtualSubjectRow> subjects;
+        for (int s = 0; s < 20; ++s) {
+            subjects.push_back({"Virtual " + std::to_string(s), {}});
+        }
+        content::makeVirtualSubjectFile(
+            (virtualDir + QStringLiteral("Folder_%1.vger").arg(f)).toStdString(), subjects);
+    }
+
+    auto* window = new FrmMain();
+    window->File1.setPattern("*.ger");
+    window->File1.setPath(installed);
+    window->File2.setPattern("*.vger");
+    window->File2.setPath(virtualDir);
+    TreeView& tree = *window->TreeFolders;
+    SubjectTree& subjects = window->subjects();
+    SubjectBrowser& browser = window->browser();
+
+    const double fill = medianMs(
+        7, [&] { tree.clearNodes(); },
+        [&] {
+            subjects.Create_Folders();
+            subjects.Get_Subjects();
+            subjects.Get_vSubjects();
+        });
+    std::printf("tree fill, 501 installed + 50 x 20 virtual: %.1f ms (nodes %d)\n", fill,
+                tree.count());
+
+    const int large = tree.children(1).back();
+    const double list = medianMs(
+        7,
+        [&] {
+            while (tree.childCount(large) > 0) {
+                tree.remove(tree.firstChild(large));
+            }
+            tree.select(large);
+        },
+        [&] { browser.List_Subject_Phrases(subjects.tagItem(1, large)); });
+    std::printf("listing a subject of 1000 phrases: %.1f ms (phrases %d)\n", list,
+                tree.childCount(large));
+
+    const double random = medianMs(
+        7,
+        [&] {
+            if (tree.childCount(3) > 0) {
+                tree.clickNode(3);
+            }
+        },
+        [&] { tree.clickNode(3); });
+    std::printf("ten random phrases across 501 subjects: %.1f ms (phrases %d)\n", random,
+                tree.childCount(tree.firstChild(3)));
+    delete window;
+    return 0;
+}
