@@ -93,7 +93,13 @@ void FrmNewUser::buildControls() {
     chkPassword = named(new QCheckBox(this), "chkPassword");
     place(chkPassword, 360, 2160, 1575, 735);
     chkPassword->setFont(designFont(QStringLiteral("Arial"), 9));
-    chkPassword->setStyleSheet(QStringLiteral("QCheckBox { color: white; background: black; }"));
+    // The tick box is drawn here too: the window's own style would draw it black on black.
+    chkPassword->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: white; background: black; }"
+        "QCheckBox::indicator { width: 11px; height: 11px; background: white;"
+        " border: 1px solid #9a9a9a; }"
+        "QCheckBox::indicator:checked { background: #1f4aa8; border: 3px solid white;"
+        " width: 7px; height: 7px; outline: 1px solid #9a9a9a; }"));
 
     lblTypePass = passwordLabel(this, "lblTypePass", 2160);
     txtPassword = passwordBox(this, "txtPassword", 2145);
