@@ -1,5 +1,7 @@
 #include "profiles/frm_new_user.h"
 
+#include <QWindow>
+
 #include "app/shared_state.h"
 #include "data/db_error.h"
 #include "platform/dialogs.h"
@@ -300,7 +302,12 @@ void FrmNewUser::reportSaveFailure(const QString& description) {
 }
 
 void FrmNewUser::showEvent(QShowEvent* event) {
-    profiles::centreOnOwner(*this, FrmLogin::peek());
+    FrmLogin* owner = FrmLogin::peek();
+    // Owned by the login window: kept above it and out of the taskbar.
+    if (owner != nullptr && owner->windowHandle() != nullptr && windowHandle() != nullptr) {
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    profiles::centreOnOwner(*this, owner);
     Form::showEvent(event);
 }
 

@@ -2,6 +2,7 @@
 // Enter key, the unusable user database and the missing template.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -346,6 +347,36 @@ TEST_F(ButtonSoundTest, EveryPictureButtonClicksOnPressAndOnRelease) {
     login.btnLogin[1]->click();
     ASSERT_FALSE(port.sounds().empty());
     EXPECT_EQ(port.sounds().back().flags & SoundFlags::Async, SoundFlags::Async);
+}
+
+}  // namespace
+}  // namespace lrv
+
+namespace lrv {
+namespace {
+
+class LockedDatabaseTest : public test::ProfilesTest {};
+
+// A database another program holds locked for longer than the wait is fine in itself: it is
+// reported, but left where it is.
+TEST_F(LockedDatabaseTest, ALockedUserDatabaseIsNotMovedAside) {
+    seedUsers({{"Ann", "Lee", "", 1}});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(usersPath().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    port.answerNext(MsgAnswer::OK);
+    FrmLogin::get();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString text = port.messages()[0].request.text;
+    EXPECT_TRUE(text.startsWith(caption(40) + QStringLiteral(" Error#001 "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(caption(150)));
+    EXPECT_TRUE(port.ended());
+    EXPECT_TRUE(QFileInfo::exists(usersPath()));
+    EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")}).isEmpty());
+    EXPECT_EQ(storedUsers().size(), 1u) << "the profiles are still there";
 }
 
 }  // namespace
