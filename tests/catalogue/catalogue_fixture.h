@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
 #include "support/app_fixture.h"
+
+// Failure messages show texts rather than bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace lrv::test {
 

@@ -1,6 +1,8 @@
 // Clicking through the subject tree: phrase lists, random draws, checks, pop-up, folder button.
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 
 #include "app/shared_state.h"
 #include "catalogue/catalogue_fixture.h"
@@ -363,6 +365,36 @@ TEST_F(SubjectBrowserTest, DoubleClickGoesToHearingAndDoesNothingYet) {
     tree().onDblClick();
     EXPECT_TRUE(port.messages().empty());
     EXPECT_TRUE(port.sounds().empty());
+}
+
+}  // namespace
+}  // namespace lrv::test
+
+namespace lrv::test {
+namespace {
+
+// The same paths through real mouse events on the shown window, so that the wiring is covered.
+TEST_F(SubjectBrowserTest, RealMouseClicksReachTheHandlers) {
+    addSubject(QStringLiteral("food.ger"), 2);
+    build();
+    main().show();
+    tree().setExpanded(1, true);
+    QCoreApplication::processEvents();
+    QWidget* viewport = tree().viewport();
+    const QPoint subject = tree().visualItemRect(tree().item(4)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, subject);
+    ASSERT_EQ(tree().childCount(4), 2);
+
+    tree().setExpanded(4, true);
+    QCoreApplication::processEvents();
+    int popups = 0;
+    browser().onPopupMenu = [&popups](QPoint) { ++popups; };
+    const QPoint phrase = tree().visualItemRect(tree().item(tree().firstChild(4))).center();
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, phrase);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, phrase);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(tree().selectedIndex(), tree().firstChild(4));
+    EXPECT_TRUE(port.messages().empty());
 }
 
 }  // namespace

@@ -206,7 +206,10 @@ INSTANTIATE_TEST_SUITE_P(Names, ProperTitleTest,
                                            TitleCase{"ÄRGER_über_öl.ger", " Ärger Über Öl"},
                                            TitleCase{"a*b.ger", " A*b"}, TitleCase{"x.ger", " X"},
                                            TitleCase{"o'NEIL_mcKAY.ger", " O'neil Mckay"},
-                                           TitleCase{"Travel.vger", " Travel."}));
+                                           TitleCase{"Travel.vger", " Travel."}),
+                         [](const ::testing::TestParamInfo<TitleCase>& param) {
+                             return "case" + std::to_string(param.index);
+                         });
 
 TEST_F(SubjectTreeTest, ProperTitleOfATooShortNameReportsAndReturnsEmpty) {
     port.answerNext(MsgAnswer::OK);
