@@ -41,8 +41,8 @@ QFont designFont(const QString& family, qreal points, bool bold = false) {
     return font;
 }
 
-// VB colours are written &HBBGGRR.
-QColor vbColor(unsigned bgr) {
+// The window design writes colours as &HBBGGRR: blue in the high byte.
+QColor designColor(unsigned bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
@@ -140,7 +140,7 @@ void FrmMain::buildControls() {
     place(lblSelectActivity, 5880, 240, 5055, 615);
     for (QLabel* heading : {lblSelectSubject, lblSelectActivity}) {
         heading->setFont(designFont(QStringLiteral("Comic Sans MS"), 9.75, true));
-        setTextColor(heading, vbColor(0xFF8080));
+        setTextColor(heading, designColor(0xFF8080));
         heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         heading->setWordWrap(true);
     }
