@@ -8,6 +8,7 @@
 #include "catalogue/subject_tree.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
+#include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
 #include "profiles/change_user.h"
@@ -15,12 +16,6 @@
 namespace lrv {
 
 namespace {
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // The design's font names, mapped once to the metric-compatible families installed here.
 void installFontSubstitutes() {
     static const bool done = [] {
@@ -83,10 +78,7 @@ void FrmMain::buildControls() {
     setSizeTwips(12000, 8610);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));
-    setPalette(pal);
+    setBackColor(*this, QColor(0x00, 0x00, 0xC0));
     installFontSubstitutes();
     setFont(designFont(QStringLiteral("Arial"), 8.25));
     setTextColor(this, Qt::white);
@@ -167,10 +159,7 @@ void FrmMain::buildControls() {
 
     picMenu = named(new QFrame(this), "picMenu");
     place(picMenu, -3720, -120, 3885, 9765);
-    picMenu->setAutoFillBackground(true);
-    QPalette menuPal = picMenu->palette();
-    menuPal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    picMenu->setPalette(menuPal);
+    setBackColor(*picMenu, QColor(0x00, 0x00, 0x80));
     lblCaption = named(new QLabel(picMenu), "lblCaption");
     place(lblCaption, 240, 360, 3360, 375);
 

@@ -12,18 +12,10 @@
 #include "data/db_error.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 
 namespace lrv {
-
-namespace {
-QString describe(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const data::DbError*>(&e)) {
-        return QString::fromStdString(db->description());
-    }
-    return QString::fromUtf8(e.what());
-}
-}  // namespace
 
 void FrmMain::Get_Captions() {
     step("Get_Captions");
@@ -37,7 +29,7 @@ void FrmMain::Get_Captions() {
             Captions.set(i, QString::fromStdString(texts[static_cast<size_t>(i - 1)]));
         }
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Get_Captions"), describe(e));
+        Show_Error_Report(QStringLiteral("Get_Captions"), errorText(e));
     }
 }
 
@@ -79,7 +71,7 @@ void FrmMain::Get_Settings() {
         LastActIndex = static_cast<short>(FileAct.ListCount() - 1);
         lblMoreActs->setText(Captions(114));
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Get_Settings"), describe(e));
+        Show_Error_Report(QStringLiteral("Get_Settings"), errorText(e));
     }
 }
 

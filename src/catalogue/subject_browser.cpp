@@ -27,13 +27,6 @@ namespace lrv {
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const data::DbError*>(&e)) {
-        return QString::fromStdString(db->description());
-    }
-    return QString::fromUtf8(e.what());
-}
-
 QString text(const data::Recordset& rs, const char* column) {
     return QString::fromStdString(rs.field(column).text());
 }
@@ -201,7 +194,7 @@ void SubjectBrowser::nodeClick(int node) {
         }
     } catch (const std::exception& e) {
         m_window.setEnabled(true);
-        Show_Error_Report(QStringLiteral("TreeFolders_NodeClick"), describe(e));
+        Show_Error_Report(QStringLiteral("TreeFolders_NodeClick"), errorText(e));
     }
 }
 
@@ -221,10 +214,10 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
         tree.setSelectedImage(subject, TreeImage::Unusable);
         m_window.setEnabled(true);
         try {
-            MsgBox(fileName.toUpper() + Captions(6) + vbCrLf + vbCrLf + describe(e), MsgButtons::OK,
-                   MsgIcon::Warning, Captions(103));
+            MsgBox(fileName.toUpper() + Captions(6) + vbCrLf + vbCrLf + errorText(e),
+                   MsgButtons::OK, MsgIcon::Warning, Captions(103));
         } catch (const std::exception& inner) {
-            Show_Error_Report(QStringLiteral("List_Subject_Phrases"), describe(inner));
+            Show_Error_Report(QStringLiteral("List_Subject_Phrases"), errorText(inner));
         }
         if (const int parent = tree.parentOf(subject); parent != 0) {
             tree.select(parent);
@@ -259,7 +252,7 @@ void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id,
             tree.setTag(node, row.tag);
         }
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("List_Virtual_Phrases"), describe(e));
+        Show_Error_Report(QStringLiteral("List_Virtual_Phrases"), errorText(e));
     }
     m_window.setEnabled(true);
 }
@@ -333,7 +326,7 @@ void SubjectBrowser::Get_Random_Phrases() {
             tree.setTag(node, row.tag);
         }
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Get_Random_Phrases"), describe(e));
+        Show_Error_Report(QStringLiteral("Get_Random_Phrases"), errorText(e));
         // Start again from a closed folder on the next click.
         if (tree.isValid(set) && tree.parentOf(set) == TreeNode::RandomPhrases) {
             tree.remove(set);

@@ -19,13 +19,6 @@ namespace lrv {
 
 namespace {
 
-QString describe(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const data::DbError*>(&e)) {
-        return QString::fromStdString(db->description());
-    }
-    return QString::fromUtf8(e.what());
-}
-
 struct ParentRow {
     long long id = 0;
     QString name;
@@ -61,7 +54,7 @@ void SubjectTree::Create_Folders() {
             tree.setBold(node, true);
         }
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Create_Folders"), describe(e));
+        Show_Error_Report(QStringLiteral("Create_Folders"), errorText(e));
     }
 }
 
@@ -103,7 +96,7 @@ void SubjectTree::Get_Subjects() {
         }
         tree.select(folder);
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Get_Subjects"), describe(e));
+        Show_Error_Report(QStringLiteral("Get_Subjects"), errorText(e));
     }
 }
 
@@ -131,7 +124,7 @@ void SubjectTree::Get_vSubjects() {
             }
         } catch (const std::exception& e) {
             // One damaged file must not hide the others.
-            Show_Error_Report(QStringLiteral("Get_vSubjects"), describe(e));
+            Show_Error_Report(QStringLiteral("Get_vSubjects"), errorText(e));
         }
     }
 }

@@ -21,12 +21,6 @@ using profiles::designFont;
 
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
 
 }  // namespace
@@ -41,10 +35,7 @@ void FrmLogin::buildControls() {
     setSizeTwips(7005, 3810);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    setPalette(pal);
+    setBackColor(*this, QColor(0x00, 0x00, 0x80));
     applyWindowDressing(*this);
 
     lblInstructions = named(new QLabel(this), "lblInstructions");

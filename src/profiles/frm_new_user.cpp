@@ -19,12 +19,6 @@ using profiles::designFont;
 
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLabel* rightLabel(QWidget* parent, const char* name, int top) {
     QLabel* label = named(new QLabel(parent), name);
     place(label, 135, top, 1800, 255);
@@ -72,10 +66,7 @@ void FrmNewUser::buildControls() {
     setSizeTwips(6210, 2940);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
-    setPalette(pal);
+    setBackColor(*this, QColor(0x00, 0x00, 0x80));
     applyWindowDressing(*this);
 
     // Created first, so that it lies behind the labels.

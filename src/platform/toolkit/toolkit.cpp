@@ -2,11 +2,24 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QPalette>
 
 namespace lrv {
 
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
     return sys().messageBox(MessageRequest{text, buttons, icon, title});
+}
+
+void setBackColor(QWidget& widget, const QColor& color) {
+    widget.setAutoFillBackground(true);
+    QPalette pal = widget.palette();
+    pal.setColor(QPalette::Window, color);
+    widget.setPalette(pal);
+}
+
+// A database error's what() is its description.
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
 }
 
 void DoEvents() {

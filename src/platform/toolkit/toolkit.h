@@ -1,8 +1,11 @@
 #pragma once
 // Small calls the windows use: the message box, the event pump and the picture loader.
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
+#include <QWidget>
+#include <exception>
 
 #include "platform/system_port.h"
 
@@ -17,6 +20,19 @@ void DoEvents();
 
 // A picture from a file (bitmap, GIF, JPEG, icon, SVG); null when it cannot be read.
 QPixmap LoadPicture(const QString& path);
+
+// Gives a control the name of the window design, also as its object name.
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A window's or panel's plain background colour.
+void setBackColor(QWidget& widget, const QColor& color);
+
+// The text of a caught error: the description for a database error, what() for any other.
+QString errorText(const std::exception& error);
 
 // The Windows line break of the original texts, used where texts are joined.
 inline const QString vbCrLf = QStringLiteral("\r\n");
