@@ -15,35 +15,10 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform_fixture.h"
+#include "support/unprivileged.h"
 
 namespace lrv::test {
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-// Runs the code of its scope as an ordinary user who cannot write into root's folders.
-class Unprivileged {
-public:
-    Unprivileged() {
-        if (::geteuid() != 0) {
-            m_ok = true;  // already an ordinary user
-            return;
-        }
-        m_switched = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
-        m_ok = m_switched;
-    }
-    ~Unprivileged() {
-        if (m_switched) {
-            (void)::seteuid(0);
-            (void)::setegid(0);
-        }
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    bool m_switched = false;
-};
 
 // Whether the effective user may write into folder (access() would ask for the real user).
 bool writable(const QString& folder) {
@@ -83,8 +58,7 @@ protected:
         ::chmod(QFile::encodeName(m_program).constData(), 0555);
         if (::geteuid() == 0) {
             for (const QString& folder : writable) {
-                ASSERT_EQ(::chown(QFile::encodeName(path(folder)).constData(), kNobody, kNobody),
-                          0);
+                ASSERT_TRUE(giveToOrdinaryUser(path(folder)));
             }
         }
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "profiles/frm_login.h"
 #include "profiles/frm_new_user.h"
 #include "profiles_fixture.h"
+#include "support/unprivileged.h"
 
 namespace lrv {
 namespace {
@@ -301,16 +303,23 @@ TEST_F(LoginTest, AMissingTemplateEndsTheProgramWithCaption88) {
 }
 
 TEST_F(LoginTest, AReadOnlyDataFolderEndsTheProgramWithCaption88) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
-    }
-    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // For real: as an ordinary user, who may read the program folder but not write the data folder.
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
     port.answerNext(MsgAnswer::OK);
-    FrmLogin::get();
+    {
+        test::Unprivileged user;
+        if (!user.ok()) {
+            GTEST_SKIP() << "cannot run as an ordinary user here";
+        }
+        FrmLogin::get();
+    }
     QFile::setPermissions(dataDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_TRUE(port.messages()[0].request.text.contains(caption(88)));
+    EXPECT_FALSE(QFile::exists(usersPath()));
     EXPECT_TRUE(port.ended());
 }
 
