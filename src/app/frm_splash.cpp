@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTextCursor>
 
 #include "app/build_info.h"
 #include "app/frm_main.h"
@@ -130,7 +131,11 @@ void FrmSplash::prependStatus(const QString& line) {
     if (splash == nullptr || !splash->isVisible()) {
         return;
     }
-    splash->txtStatus->setPlainText(line + QLatin1Char('\n') + splash->txtStatus->toPlainText());
+    // Inserted at the start rather than setting the whole text again, which would make a long
+    // listing (thousands of subjects) slow down with every line.
+    QTextCursor cursor(splash->txtStatus->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(line + QLatin1Char('\n'));
 }
 
 void FrmSplash::setStatus(const QString& text) {
