@@ -1,7 +1,9 @@
 #include "app/frm_main.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 
 #include "activities/activity_panel.h"
 #include "catalogue/subject_browser.h"
@@ -76,6 +78,10 @@ FrmMain::~FrmMain() = default;
 
 void FrmMain::buildControls() {
     setSizeTwips(12000, 8610);
+    // The start-up window has no owner: it stands in the middle of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setBackColor(*this, QColor(0x00, 0x00, 0xC0));

@@ -1,6 +1,8 @@
 // Captions, the main window's settings and its design.
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
@@ -137,6 +139,10 @@ TEST_F(MainWindowTest, ControlsStandAtTheirDesignedPlaces) {
         {"picMenu", -3720, -120, 3885, 9765},
     };
     EXPECT_EQ(main().size(), QSize(px(12000), px(8610)));
+    // No owner: centred on the screen.
+    const QPoint offset =
+        main().geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
     for (const Place& p : places) {
         auto* w = main().findChild<QWidget*>(QLatin1String(p.name));
         ASSERT_NE(w, nullptr) << p.name;
