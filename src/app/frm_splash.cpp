@@ -33,7 +33,10 @@ FrmSplash::~FrmSplash() {
 }
 
 bool FrmSplash::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && !isUnloading()) {
+    // A key for a box that start-up is showing (an error report) belongs to that box.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (event->type() == QEvent::KeyPress && !isUnloading() &&
+        (modal == nullptr || modal == this)) {
         Unload();
         return true;
     }

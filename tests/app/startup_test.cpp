@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTest>
@@ -183,6 +185,22 @@ TEST_F(StartupTest, AKeyOnTheSplashRemovesItAndStartUpGoesOn) {
     EXPECT_EQ(steps.back(), "Weekly_Update_Check");
     EXPECT_TRUE(FrmLogin::isLoaded());
     EXPECT_FALSE(port.ended());
+}
+
+TEST_F(StartupTest, AKeyForABoxShownDuringStartUpReachesTheBox) {
+    // An error report while the splash is up: its keys must close the box, not the splash.
+    FrmSplash::get().Show();
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    box.activateWindow();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible()) << "Esc did not reach the box";
+    EXPECT_TRUE(FrmSplash::isLoaded());
+    // With the box gone, a key removes the splash again.
+    QTest::keyClick(&FrmSplash::get(), Qt::Key_Space);
+    EXPECT_FALSE(FrmSplash::isLoaded());
 }
 
 TEST_F(StartupTest, UnloadDeletesTheStudyFilesAndEndsTheProgram) {
