@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/form.h"
@@ -77,6 +80,66 @@ TEST_F(TreeViewTest, RaisesExpandAndCollapseAlsoFromCode) {
     EXPECT_THAT(events, ElementsAre("expand 1", "expand 3", "collapse 1", "click 2"));
     EXPECT_EQ(tree.selectedIndex(), 2);
     EXPECT_TRUE(tree.expanded(3));
+}
+
+class LabelEditTest : public TreeViewTest {
+protected:
+    void SetUp() override {
+        TreeViewTest::SetUp();
+        tree.add(0, QStringLiteral("Old"));
+        tree.add(0, QStringLiteral("Other"));
+        tree.show();
+        tree.onAfterLabelEdit = [this](int index, QString& text, bool& cancel) {
+            edits.push_back(std::to_string(index) + " " + text.toStdString());
+            if (afterEdit) {
+                afterEdit(cancel);
+            }
+        };
+    }
+    // Starts editing node 1, types `text` and ends the edit with `key`.
+    void edit(const QString& text, Qt::Key key) {
+        tree.startLabelEdit(1);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* open : tree.findChildren<QLineEdit*>()) {
+            if (open->isVisible()) {
+                editor = open;  // closed editors go away only later
+            }
+        }
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, key);
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> edits;
+    std::function<void(bool& cancel)> afterEdit;
+};
+
+TEST_F(LabelEditTest, TheAfterEditEventCarriesTheNewTextAndMayRefuseIt) {
+    edit(QStringLiteral("New"), Qt::Key_Return);
+    EXPECT_THAT(edits, ElementsAre("1 New"));
+    EXPECT_EQ(tree.text(1), QStringLiteral("New"));
+    afterEdit = [](bool& cancel) { cancel = true; };
+    edit(QStringLiteral("Refused"), Qt::Key_Return);
+    EXPECT_THAT(edits, ElementsAre("1 New", "1 Refused"));
+    EXPECT_EQ(tree.text(1), QStringLiteral("New"));
+}
+
+TEST_F(LabelEditTest, AnEditEndedWithEscRaisesNothingLater) {
+    edit(QStringLiteral("Typed"), Qt::Key_Escape);
+    EXPECT_EQ(tree.text(1), QStringLiteral("Old"));
+    // Code changing the node afterwards is no label edit.
+    tree.setTag(1, QStringLiteral("FOLDER"));
+    tree.setText(1, QStringLiteral("Set by code"));
+    tree.setBold(1, true);
+    EXPECT_TRUE(edits.empty());
+}
+
+TEST_F(LabelEditTest, AHandlerThatRemovesTheNodeLeavesTheTreeSound) {
+    afterEdit = [this](bool&) { tree.clearNodes(); };
+    edit(QStringLiteral("Gone"), Qt::Key_Return);
+    EXPECT_THAT(edits, ElementsAre("1 Gone"));
+    EXPECT_EQ(tree.count(), 0);
+    EXPECT_EQ(tree.add(0, QStringLiteral("Again")), 1);
 }
 
 TEST(FileListTest, ListsMatchingFilesSortedByName) {

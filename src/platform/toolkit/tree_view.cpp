@@ -2,8 +2,10 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <algorithm>
 
 namespace lrv {
@@ -52,7 +54,6 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
                     refreshIcon(now);
                 }
             });
-    connect(this, &QTreeWidget::itemChanged, this, &TreeView::onItemChanged);
 }
 
 int TreeView::add(int parent, const QString& text, int image, int selectedImage) {
@@ -234,28 +235,52 @@ void TreeView::startLabelEdit(int index) {
     if (onBeforeLabelEdit) {
         onBeforeLabelEdit(index, cancel);
     }
-    if (cancel) {
+    if (cancel || !isValid(index) || item(index) != it) {
         return;
+    }
+    {
+        // Making the node editable is a change of the item, not the end of an edit.
+        QSignalBlocker block(this);
+        it->setFlags(it->flags() | Qt::ItemIsEditable);
     }
     m_editing = it;
     m_textBeforeEdit = it->text(0);
-    it->setFlags(it->flags() | Qt::ItemIsEditable);
     editItem(it, 0);
 }
 
-void TreeView::onItemChanged(QTreeWidgetItem* it, int column) {
-    if (it != m_editing || column != 0) {
+void TreeView::commitData(QWidget* editor) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    QTreeWidgetItem* it = m_editing;
+    if (it == nullptr || line == nullptr) {
+        QTreeWidget::commitData(editor);
         return;
     }
     m_editing = nullptr;
-    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-    QString newText = it->text(0);
+    const QString before = m_textBeforeEdit;
+    QString newText = line->text();
+    // The handler may show a window and let events run, which can remove the node.
+    const QPersistentModelIndex node = indexFromItem(it);
+    const QPointer<TreeView> self(this);
     bool cancel = false;
     if (onAfterLabelEdit) {
         onAfterLabelEdit(indexOf(it), newText, cancel);
     }
+    if (self == nullptr || !node.isValid() || itemFromIndex(node) != it) {
+        return;
+    }
     QSignalBlocker block(this);
-    it->setText(0, cancel ? m_textBeforeEdit : newText);
+    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+    it->setText(0, cancel ? before : newText);
+}
+
+void TreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Ended without a commit (Esc): the node keeps its text and no after-edit event is raised.
+    if (m_editing != nullptr) {
+        QSignalBlocker block(this);
+        m_editing->setFlags(m_editing->flags() & ~Qt::ItemIsEditable);
+        m_editing = nullptr;
+    }
+    QTreeWidget::closeEditor(editor, hint);
 }
 
 void TreeView::clickNode(int index) {

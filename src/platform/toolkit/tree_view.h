@@ -90,10 +90,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The end of a label edit: the after-edit event with the typed text, or nothing on Esc.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void refreshIcon(QTreeWidgetItem* item) const;
-    void onItemChanged(QTreeWidgetItem* item, int column);
 
     const ImageList* m_images = nullptr;
     std::vector<QTreeWidgetItem*> m_nodes;
