@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "data/connection_string.h"
@@ -27,8 +26,10 @@ std::uint32_t bigEndian(const unsigned char* bytes, int count) {
     return value;
 }
 
-// Looks at the file before the engine does, so that each kind of bad file gets its own text and
-// the engine never sees (and never initialises) an empty file.
+// Looks at the file before the engine does, so that each kind of missing file gets its own text
+// and the engine never sees (and never initialises) an empty file. Only the file's status is
+// read here: a descriptor of our own on a database file would, when closed, drop the locks that
+// the engine holds on it for other connections of this process.
 void checkFile(const std::string& path) {
     std::error_code error;
     fs::file_status status = fs::status(path, error);
@@ -48,17 +49,35 @@ void checkFile(const std::string& path) {
     if (size == 0) {
         throw DbError(errc::kNotADb, "The file \"" + path + "\" is empty: it is not a database.");
     }
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[kHeaderSize] = {};
-    if (!in) {
-        throw DbError(errc::kCantOpen, "The database file \"" + path +
-                                           "\" cannot be read (no permission to read it).");
+}
+
+// Reads the first bytes of the file through the engine's own descriptor.
+bool readHeader(sqlite3* db, unsigned char (&header)[kHeaderSize]) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr) {
+        return false;
     }
-    in.read(reinterpret_cast<char*>(header), kHeaderSize);
+    return file->pMethods->xRead(file, header, kHeaderSize, 0) == SQLITE_OK;
+}
+
+void checkHeader(sqlite3* db, const std::string& path) {
+    unsigned char header[kHeaderSize] = {};
     static const char kMagic[] = "SQLite format 3";  // and its terminating zero
-    if (static_cast<std::size_t>(in.gcount()) < kHeaderSize ||
-        std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+    if (!readHeader(db, header) || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
         throw DbError(errc::kNotADb, "The file \"" + path + "\" is not a database.");
+    }
+}
+
+// Whether the file holds every page its header counts. Only meaningful while a read lock is
+// held: a commit in progress writes the header before the pages it adds, and an interrupted one
+// is rolled back when the lock is taken.
+void checkComplete(sqlite3* db, const std::string& path) {
+    unsigned char header[kHeaderSize] = {};
+    std::error_code error;
+    std::uintmax_t size = fs::file_size(path, error);
+    if (!readHeader(db, header) || error) {
+        throw DbError(errc::kCantOpen, "The database file \"" + path + "\" cannot be read.");
     }
     std::uint32_t pageSize = bigEndian(header + 16, 2);
     if (pageSize == 1) {
@@ -105,6 +124,7 @@ void checkGate(sqlite3* db, const std::string& path, const std::string& password
     const std::string noGate = "The file \"" + path +
                                "\" is a database, but not one of this program (it has no "
                                "password gate).";
+    checkHeader(db, path);
     sqlite3_stmt* raw = nullptr;
     std::string sql = std::string("SELECT salt, hash FROM ") + kGateTable;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
@@ -117,11 +137,12 @@ void checkGate(sqlite3* db, const std::string& path, const std::string& password
         throw detail::engineError(db, rc, path);
     }
     rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        throw detail::engineError(db, rc, path);
+    }
+    checkComplete(db, path);  // the running statement holds the read lock
     if (rc == SQLITE_DONE) {
         throw DbError(errc::kNotADb, noGate);
-    }
-    if (rc != SQLITE_ROW) {
-        throw detail::engineError(db, rc, path);
     }
     auto text = [&](int column) {
         const auto* value = sqlite3_column_text(statement.get(), column);

@@ -1,4 +1,6 @@
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -133,6 +135,47 @@ TEST_F(ConnectionTest, OpeningAndReadingLeaveTheFileAsItWas) {
     }
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(fs::last_write_time(path), timeBefore);
+}
+
+TEST_F(ConnectionTest, ACommitCutOffHalfWayIsRolledBackNotTakenForDamage) {
+    // Another program (an activity writing scores) dies in the middle of a commit that adds
+    // pages: its journal is left beside the file, and the first page already counts the new
+    // pages that never reached the file.
+    std::string path = makeTemplate("Users.dat");
+    const std::vector<char> before = readAll(path);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_commit_hook(
+            db, [](void*) -> int { ::_exit(0); }, nullptr);
+        sqlite3_exec(db,
+                     "BEGIN; CREATE TABLE tblMore (b BLOB);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+                     " INSERT INTO tblMore SELECT zeroblob(3000) FROM n; COMMIT;",
+                     nullptr, nullptr, nullptr);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+    std::vector<char> cut = before;
+    const auto pages = static_cast<std::uint32_t>(cut.size() / 4096 + 60);
+    for (int i = 0; i < 4; ++i) {
+        cut[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
+        cut[92 + i] = cut[24 + i];  // the count is vouched for
+    }
+    writeAll(path, cut);
+
+    Connection connection(makeConnectionString(path, kTemplatePassword));
+    Recordset captions(connection, "Select English from tblCaptions");
+    captions.moveLast();
+    EXPECT_EQ(captions.recordCount(), 300);
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+    EXPECT_EQ(readAll(path), before);
 }
 
 TEST_F(ConnectionTest, TheFileKeepsNoPasswordOnlyItsSaltedHash) {
