@@ -1,11 +1,14 @@
 #include "platform/system_port.h"
 
 #include <unistd.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -64,32 +67,69 @@ bool hasDefaultRoute() {
     return false;
 }
 
+// A Yes/No question answers only through its buttons: Esc and the close box would otherwise
+// count as No, and for some questions No ends the program.
+class DesktopBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (question && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (question && !answered) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+public:
+    bool question = false;
+    bool answered = false;
+};
+
+}  // namespace
+
+MsgAnswer showMessageBox(const MessageRequest& request) {
+    DesktopBox box;
+    // Messages carry names of subjects and users: shown as typed, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
+    box.setWindowTitle(request.title.isEmpty() ? QApplication::applicationName() : request.title);
+    switch (request.icon) {
+        case MsgIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+    }
+    if (request.buttons == MsgButtons::YesNo) {
+        box.question = true;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QObject::connect(&box, &QMessageBox::buttonClicked, &box,
+                         [&box](QAbstractButton*) { box.answered = true; });
+        return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MsgAnswer::OK;
+}
+
+namespace {
+
 class RealPort : public SystemPort {
 public:
-    MsgAnswer messageBox(const MessageRequest& request) override {
-        QMessageBox box;
-        box.setText(request.text);
-        box.setWindowTitle(request.title.isEmpty() ? QApplication::applicationName()
-                                                   : request.title);
-        switch (request.icon) {
-            case MsgIcon::Critical:
-                box.setIcon(QMessageBox::Critical);
-                break;
-            case MsgIcon::Warning:
-                box.setIcon(QMessageBox::Warning);
-                break;
-            case MsgIcon::None:
-                box.setIcon(QMessageBox::NoIcon);
-                break;
-        }
-        if (request.buttons == MsgButtons::YesNo) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
-        }
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return MsgAnswer::OK;
-    }
+    MsgAnswer messageBox(const MessageRequest& request) override { return showMessageBox(request); }
 
     void runModal(Form& form) override {
         QPointer<Form> guard(&form);

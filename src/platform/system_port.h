@@ -70,6 +70,9 @@ public:
 
 // The port in use: the real one unless a test installed another.
 SystemPort& sys();
+
+// The desktop's message box, as the real port shows it.
+MsgAnswer showMessageBox(const MessageRequest& request);
 // Installs `port` (not owned); nullptr restores the real port.
 void installSystemPort(SystemPort* port);
 

@@ -1,10 +1,16 @@
 // The message window, the common error box, the screen check and the shared window look.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "app/frm_splash.h"
 #include "platform/dialogs.h"
@@ -23,6 +29,9 @@ TEST_F(Dialogs, MessageWindowStartsFromItsDesign) {
     EXPECT_EQ(box.objectName(), QStringLiteral("frmMsgBox"));
     EXPECT_EQ(box.size(), QSize(px(5790), px(3195)));
     EXPECT_TRUE(box.Caption().isEmpty());
+    // An empty platform title would show the program's name in the title bar.
+    EXPECT_FALSE(box.windowTitle().isEmpty());
+    EXPECT_EQ(box.lblMsg->textFormat(), Qt::PlainText);
     EXPECT_TRUE(box.windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -289,6 +298,44 @@ TEST_F(Dialogs, PictureButtonLooksDifferentWhenPressed) {
     const QImage down = box.btnOK->grab().toImage();
     EXPECT_NE(up, down);
     EXPECT_TRUE(box.btnOK->font().bold());
+}
+
+// Runs `steps` on the desktop's box once it is up, then shows `request` and returns the answer.
+MsgAnswer answerRealBox(const MessageRequest& request, std::function<void(QMessageBox&)> steps) {
+    QTimer::singleShot(0, [steps] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        steps(*box);
+    });
+    return showMessageBox(request);
+}
+
+TEST_F(Dialogs, AQuestionIsAnsweredOnlyByItsButtons) {
+    MessageRequest question;
+    question.text = QStringLiteral("Go on?");
+    question.buttons = MsgButtons::YesNo;
+    const MsgAnswer answer = answerRealBox(question, [](QMessageBox& box) {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        box.close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box.isVisible()) << "Esc or the close box answered";
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(answer, MsgAnswer::Yes);
+    question.text = QStringLiteral("Again?");
+    EXPECT_EQ(
+        answerRealBox(question, [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }),
+        MsgAnswer::No);
+}
+
+TEST_F(Dialogs, ANoticeClosesWithEscAndShowsMarkupAsTyped) {
+    MessageRequest notice;
+    notice.text = QStringLiteral("<b>Ann</b> & <i>Bob</i>");
+    const MsgAnswer answer = answerRealBox(notice, [](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(answer, MsgAnswer::OK);
 }
 
 }  // namespace
