@@ -126,6 +126,7 @@ void FrmMain::buildControls() {
     lblMsg = named(new QLabel(PicMsg), "lblMsg");
     place(lblMsg, 0, 0, 5520, 1410);
     lblMsg->setWordWrap(true);
+    lblMsg->setTextFormat(Qt::PlainText);  // it shows the user's name
 
     Picture4 = named(new QFrame(this), "Picture4");
     place(Picture4, 360, 2150, 11300, 6165);

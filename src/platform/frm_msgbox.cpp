@@ -27,6 +27,8 @@ void FrmMsgBox::buildControls() {
     place(lblMsg, 360, 240, 5055, 2355);
     lblMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblMsg->setWordWrap(true);
+    // Names of subjects and phrases go in here as they are, never read as markup.
+    lblMsg->setTextFormat(Qt::PlainText);
     lblMsg->setAttribute(Qt::WA_TranslucentBackground);
     lblMsg->setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent; }"));
     setMessageFontSize(9.75);

@@ -12,6 +12,7 @@ namespace lrv {
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setCaption(QString());
 }
 
 Form::~Form() = default;

@@ -26,8 +26,12 @@ public:
     bool isUnloading() const { return m_unloading; }
     bool isShownModally() const { return m_modal; }
 
-    QString Caption() const { return windowTitle(); }
-    void setCaption(const QString& text) { setWindowTitle(text); }
+    QString Caption() const { return m_caption; }
+    // An empty title would show the program's name in the title bar; a blank keeps it empty.
+    void setCaption(const QString& text) {
+        m_caption = text;
+        setWindowTitle(text.isEmpty() ? QStringLiteral(" ") : text);
+    }
     QString Tag;
 
     // Size in twips.
@@ -69,6 +73,7 @@ protected:
 private:
     void reportTileError(const QString& description);
 
+    QString m_caption;
     QPixmap m_tile;
     int m_heightTwips = 0;  // as set, since pixels lose part of a twip height
     bool m_tiled = false;
@@ -89,11 +94,14 @@ template <class T>
 class SingleForm : public Form {
 public:
     static T& get() {
-        if (s_instance == nullptr) {
-            s_instance = new T();
-            s_instance->loadForm();
+        if (s_instance != nullptr) {
+            return *s_instance;
         }
-        return *s_instance;
+        // A load handler may unload its own window; the object lives on until events run.
+        T* loaded = new T();
+        s_instance = loaded;
+        loaded->loadForm();
+        return *loaded;
     }
     static bool isLoaded() { return s_instance != nullptr; }
     // The loaded instance, or nullptr; never loads.
