@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -141,7 +142,8 @@ bool start(const Decoded& sound, std::shared_ptr<const QByteArray> keep) {
     return true;
 }
 
-// Waits until the device has played what was queued, letting window events run; never longer
+// Waits until the device has played what was queued; windows repaint meanwhile, but clicks and
+// keys wait, since a synchronous sound holds the caller until it ends. Never longer
 // than the sound's length plus a margin, so that a stalled device cannot hang the program.
 void waitUntilPlayed(const Decoded& sound) {
     const int frameBytes =
@@ -153,10 +155,10 @@ void waitUntilPlayed(const Decoded& sound) {
     const qint64 limitMs = static_cast<qint64>(seconds * 1000.0) + 2000;
     Player& p = player();
     const int mine = p.started;
-    // A handler running in between may start another sound, which cuts this one off.
+    // A timer running in between may start another sound, which cuts this one off.
     auto stillMine = [&p, mine] { return p.device != 0 && p.started == mine; };
     while (stillMine() && SDL_GetQueuedAudioSize(p.device) > 0 && clock.elapsed() < limitMs) {
-        DoEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(5);
     }
     if (!stillMine()) {
