@@ -144,7 +144,8 @@ TEST_F(LabelEditTest, AHandlerThatRemovesTheNodeLeavesTheTreeSound) {
 
 TEST(FileListTest, ListsMatchingFilesSortedByName) {
     QTemporaryDir dir;
-    for (const char* name : {"b.ger", "A.ger", "c.vger", "notes.txt", "Z.GER", "a_b.ger"}) {
+    for (const char* name :
+         {"b.ger", "A.ger", "c.vger", "notes.txt", "Z.GER", "a_b.ger", "._b.ger"}) {
         QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -159,7 +160,8 @@ TEST(FileListTest, ListsMatchingFilesSortedByName) {
     for (int i = 0; i < list.ListCount(); ++i) {
         names << list.List(i);
     }
-    EXPECT_EQ(names, QStringList({"A.ger", "a_b.ger", "b.ger", "Z.GER"}));
+    EXPECT_EQ(names, QStringList({"A.ger", "a_b.ger", "b.ger", "Z.GER"}))
+        << "hidden files stay out";
     EXPECT_EQ(list.List(99), QString());
     list.setPattern(QStringLiteral("*.vger"));
     list.Refresh();

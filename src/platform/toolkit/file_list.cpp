@@ -19,7 +19,8 @@ void FileList::Refresh() {
     QDir dir(m_path);
     // Patterns ignore letter case, so "Food.GER" is listed like "Food.ger".
     dir.setNameFilters(m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    // Hidden files ("._Food.ger" left by other systems' copies) are no subjects.
+    dir.setFilter(QDir::Files);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     m_entries = dir.entryList();
 }
