@@ -18,7 +18,7 @@ namespace lrv {
 FrmSplash::FrmSplash() {
     setObjectName(QStringLiteral("frmSplash"));
     // A bordered window without title bar buttons or taskbar entry.
-    setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::SplashScreen);
     setFocusPolicy(Qt::StrongFocus);
     buildControls();
     // The splash cannot go on without its look: a broken tile ends the program.
