@@ -22,11 +22,16 @@ protected:
 
 TEST_F(RegistryTest, KeepsStringValuesUnderTheProgramKey) {
     EXPECT_EQ(ProgramKey(), QStringLiteral("Software\\Lorvanta\\lrvger"));
-    const QString text = QString::fromUtf8("/home/j\xc3\xbcrgen/Lorvanta, \"neu\"/");
-    Save_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"), text);
-    EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"),
-                                 QStringLiteral("default")),
-              text);
+    // Folder names with what the settings file treats specially come back as they went in.
+    for (const QString& text : {QString::fromUtf8("/home/j\xc3\xbcrgen/Lorvanta, \"neu\"/"),
+                                QStringLiteral(" /lead and trail/ "), QStringLiteral("/a;b=c/#d/"),
+                                QStringLiteral("@Variant(x)/"), QStringLiteral("@ByteArray(y)"),
+                                QStringLiteral("C:\\Lorvanta\\")}) {
+        Save_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"), text);
+        EXPECT_EQ(Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("ProgramDir"),
+                                     QStringLiteral("default")),
+                  text);
+    }
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("config/Lorvanta/lrvger.ini"))));
 }
 
