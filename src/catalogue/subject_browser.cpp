@@ -138,10 +138,10 @@ void SubjectBrowser::nodeClick(int node) {
             }
             return;
         }
-        const QString kind = subjects.tagItem(0, node);
-        if (kind.isEmpty()) {
+        if (tree.tag(node).isEmpty()) {
             return;
         }
+        const QString kind = subjects.tagItem(0, node);
         if (kind == kKindFolder) {
             if (node == TreeNode::RandomSubject) {
                 if (tree.childCount(node) == 0) {

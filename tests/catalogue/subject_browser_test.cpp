@@ -268,6 +268,26 @@ TEST_F(SubjectBrowserTest, ClickingAPhraseChecksItsSubject) {
     EXPECT_EQ(tree().selectedIndex(), 4);
 }
 
+TEST_F(SubjectBrowserTest, AVirtualPhraseWhoseSubjectIsGoneIsReported) {
+    addSubject(QStringLiteral("a.ger"), 1);
+    addVirtualFile(QStringLiteral("Trip.vger"),
+                   {{"S", {{"gone.ger", 1, "p", "t", "u"}, {"", 2, "q", "v", "w"}}}});
+    build();
+    const int subject = childByText(5, "S");
+    tree().clickNode(subject);
+    ASSERT_EQ(tree().childCount(subject), 2);
+    for (int phrase : {tree().firstChild(subject), tree().firstChild(subject) + 1}) {
+        SCOPED_TRACE(tree().tag(phrase).toStdString());
+        const size_t before = port.messages().size();
+        port.answerNext(MsgAnswer::No);
+        tree().clickNode(phrase);
+        ASSERT_EQ(port.messages().size(), before + 1);
+        EXPECT_EQ(port.messages().back().request.buttons, MsgButtons::YesNo);
+        EXPECT_EQ(port.messages().back().request.title, "C103");
+        EXPECT_EQ(tree().selectedIndex(), subject);
+    }
+}
+
 TEST_F(SubjectBrowserTest, AnyClickWithoutInstalledSubjectsOnlyShowsWhereToPutThem) {
     addVirtualFile(QStringLiteral("Trip.vger"), {{"S", {}}});
     build();
@@ -389,11 +409,19 @@ TEST_F(SubjectBrowserTest, RealMouseClicksReachTheHandlers) {
     QCoreApplication::processEvents();
     int popups = 0;
     browser().onPopupMenu = [&popups](QPoint) { ++popups; };
-    const QPoint phrase = tree().visualItemRect(tree().item(tree().firstChild(4))).center();
+    const int first = tree().firstChild(4);
+    const QPoint phrase = tree().visualItemRect(tree().item(first)).center();
+    const QPoint other = tree().visualItemRect(tree().item(first + 1)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, phrase);
+    EXPECT_EQ(tree().selectedIndex(), first);
     QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, phrase);
     QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, phrase);
     EXPECT_EQ(popups, 1);
-    EXPECT_EQ(tree().selectedIndex(), tree().firstChild(4));
+    // A right press elsewhere offers the pop-up for the selected phrase, which stays selected.
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, other);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, other);
+    EXPECT_EQ(popups, 2);
+    EXPECT_EQ(tree().selectedIndex(), first);
     EXPECT_TRUE(port.messages().empty());
 }
 

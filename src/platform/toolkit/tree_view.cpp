@@ -302,7 +302,11 @@ void TreeView::refreshIcon(QTreeWidgetItem* it) const {
 }
 
 void TreeView::mousePressEvent(QMouseEvent* event) {
-    QTreeWidget::mousePressEvent(event);
+    // A right press leaves the selection where it was: what a pop-up offers is for the node that
+    // was selected (and checked) by a click.
+    if (event->button() != Qt::RightButton) {
+        QTreeWidget::mousePressEvent(event);
+    }
     if (onMouseDown) {
         onMouseDown(event->button(), event->modifiers(), event->position().toPoint());
     }
