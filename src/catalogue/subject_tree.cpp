@@ -103,11 +103,18 @@ void SubjectTree::Get_Subjects() {
 void SubjectTree::Get_vSubjects() {
     TreeView& tree = *m_window.TreeFolders;
     FileList& files = m_window.File2;
-    files.Refresh();
-    for (int i = 0; i < files.ListCount(); ++i) {
-        const QString entry = files.List(i);
-        try {
-            const std::vector<ParentRow> rows = readParents(VirtualSubjectsDir + entry);
+    try {
+        files.Refresh();
+        for (int i = 0; i < files.ListCount(); ++i) {
+            const QString entry = files.List(i);
+            std::vector<ParentRow> rows;
+            try {
+                rows = readParents(VirtualSubjectsDir + entry);
+            } catch (const std::exception& e) {
+                // One damaged file must not hide the others.
+                Show_Error_Report(QStringLiteral("Get_vSubjects"), errorText(e));
+                continue;
+            }
             const int folder =
                 tree.add(0, entry.left(entry.size() - 5), TreeImage::VirtualFileClosed);
             tree.setBold(folder, true);
@@ -122,10 +129,9 @@ void SubjectTree::Get_vSubjects() {
             if (rows.empty()) {
                 addPlaceholder(folder);
             }
-        } catch (const std::exception& e) {
-            // One damaged file must not hide the others.
-            Show_Error_Report(QStringLiteral("Get_vSubjects"), errorText(e));
         }
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("Get_vSubjects"), errorText(e));
     }
 }
 

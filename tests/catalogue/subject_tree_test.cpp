@@ -120,26 +120,31 @@ TEST_F(SubjectTreeTest, UnreadableVirtualFilesAreReportedAndTheOthersStillListed
     EXPECT_EQ(tree().text(6), "Kept");
 }
 
-TEST_F(SubjectTreeTest, ACaptionTableTooShortIsReportedAndWhatWasAddedStays) {
+TEST_F(SubjectTreeTest, ACaptionTableTooShortIsReportedOnceForEachListing) {
     // 117, 119 and 130 lie beyond a table of 100 rows.
     Captions.redim(101);
     for (int n = 1; n <= 100; ++n) {
         Captions.set(n, QStringLiteral("C%1").arg(n));
     }
     addVirtualFile(QStringLiteral("Travel.vger"), {{"Airport", {}}});
-    for (int i = 0; i < 2; ++i) {
+    // Empty files need the placeholder text of 130.
+    addVirtualFile(QStringLiteral("X.vger"), {});
+    addVirtualFile(QStringLiteral("Y.vger"), {});
+    for (int i = 0; i < 3; ++i) {
         port.answerNext(MsgAnswer::OK);
     }
     build();
-    ASSERT_EQ(port.messages().size(), 2u);
+    ASSERT_EQ(port.messages().size(), 3u);
     EXPECT_TRUE(port.messages()[0].request.text.contains("Create_Folders: "));
     EXPECT_TRUE(port.messages()[1].request.text.contains("Get_Subjects: "));
-    // The first folder was added before the failure; the virtual file is still listed.
+    EXPECT_TRUE(port.messages()[2].request.text.contains("Get_vSubjects: "));
+    // What was added before each failure stays.
     EXPECT_EQ(tree().text(1), "C2");
     EXPECT_EQ(tree().childCount(1), 0);
-    ASSERT_EQ(tree().count(), 3);
+    ASSERT_EQ(tree().count(), 4);
     EXPECT_EQ(tree().text(2), "Travel");
     EXPECT_EQ(tree().text(3), "Airport");
+    EXPECT_EQ(tree().text(4), "X");
 }
 
 TEST_F(SubjectTreeTest, RefreshWithoutChangeKeepsListedPhrasesAndRebuildsAfterAChange) {
