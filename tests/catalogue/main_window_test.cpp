@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QTest>
 
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
@@ -113,6 +115,23 @@ TEST_F(MainWindowTest, SettingsWithTooFewCaptionsAreReported) {
     main().Get_Settings();
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_TRUE(port.messages()[0].request.text.startsWith("Get_Settings: "));
+}
+
+TEST_F(MainWindowTest, OnlyTheAdministratorAndChangeUserButtonsClick) {
+    struct Case {
+        PictureButton* button;
+        size_t sounds;  // one on press, one on release
+    };
+    main().show();
+    for (const Case& c :
+         {Case{main().btnAdmin, 2}, Case{main().btnChangeUser, 2},
+          Case{main().btnCreateVirtualSubjects, 0}, Case{main().btnOpenSubjectsFolder, 0}}) {
+        c.button->setEnabled(true);
+        const QSignalBlocker noHandler(c.button);  // the press alone, not what it starts
+        const size_t before = port.sounds().size();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(port.sounds().size() - before, c.sounds) << c.button->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ControlsStandAtTheirDesignedPlaces) {

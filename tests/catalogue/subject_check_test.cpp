@@ -77,8 +77,14 @@ TEST_F(SubjectCheckTest, UnreadableSubjectOffersTheSubjectsPage) {
     EXPECT_EQ(m.icon, MsgIcon::None);
     EXPECT_EQ(m.buttons, MsgButtons::YesNo);
     EXPECT_EQ(m.title, "C103");
-    // Only the Yes opened a page: the offline stand-in, as the test machine is offline.
+    // Only the Yes opened a page: the offline stand-in when offline, the site's page when online.
     ASSERT_EQ(port.openedUrls().size(), 1u);
+    EXPECT_TRUE(port.openedUrls()[0].toString().endsWith("offline.htm"));
+    port.setOnline(true);
+    port.answerNext(MsgAnswer::Yes);
+    Report_Subject_Problem(QStringLiteral("food.ger"), QStringLiteral("not a database"));
+    ASSERT_EQ(port.openedUrls().size(), 2u);
+    EXPECT_EQ(port.openedUrls()[1], QUrl(QStringLiteral("https://example.invalid/subjects.htm")));
 }
 
 TEST_F(SubjectCheckTest, MissingCaptionsStillTellTheUser) {
