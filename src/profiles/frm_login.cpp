@@ -260,7 +260,9 @@ void FrmLogin::logIn() {
         main->setCaption(ProductTitle + QStringLiteral(" ") + QStringLiteral(" [") + CurrentUser +
                          QStringLiteral("]"));
         main->Show();
-        main->Timer1->start();
+        if (!main->Timer1->isActive()) {  // after a change of user it runs on as it was
+            main->Timer1->start();
+        }
     }
     Unload();
 }
