@@ -37,7 +37,8 @@ short readEditionLevel(const QString& programDir) {
     QSettings file(programDir + QStringLiteral("edition.ini"), QSettings::IniFormat);
     bool ok = false;
     const int level = file.value(QStringLiteral("EditionLevel")).toString().trimmed().toInt(&ok);
-    if (!ok || level <= 0 || level > 32767) {
+    // The template's messages and menu have level columns bL1 to bL5 only.
+    if (!ok || level < 1 || level > kHighestEditionLevel) {
         return kDefaultLevel;
     }
     return static_cast<short>(level);

@@ -25,8 +25,11 @@ std::optional<Edition> findEdition(const QString& code);
 // True for the editions whose learners speak Spanish.
 bool isSpanishLearnerEdition(const QString& code);
 
+// Levels run from 1 to this; the template database has a level column (bL1...) for each.
+inline constexpr short kHighestEditionLevel = 5;
+
 // The content level of this installation: "EditionLevel" in edition.ini of the program folder;
-// 3 when the file, the value or a positive number is missing.
+// 3 when the file or the value is missing or not a level from 1 to kHighestEditionLevel.
 short readEditionLevel(const QString& programDir);
 
 }  // namespace lrv

@@ -68,6 +68,7 @@ TEST(EditionLevel, ComesFromTheInstallationWithThreeAsDefault) {
         {"EditionLevel=0\n", 3},
         {"EditionLevel=-2\n", 3},
         {"EditionLevel=many\n", 3},
+        {"EditionLevel=6\n", 3},
         {"EditionLevel=99999\n", 3},
         {"Other=4\n", 3},
     };
