@@ -180,12 +180,18 @@ public:
     }
     QLabel* label;
     bool keep = false;
+    static inline bool unloadWhileLoading = false;
     static inline int constructed = 0;
     static inline int loads = 0;
     static inline int unloads = 0;
 
 protected:
-    void Form_Load() override { ++loads; }
+    void Form_Load() override {
+        ++loads;
+        if (unloadWhileLoading) {
+            Unload();
+        }
+    }
     void Form_Unload(bool& cancel) override {
         ++unloads;
         cancel = keep;
@@ -205,6 +211,19 @@ TEST_F(TreeViewTest, AnUnloadedWindowLoadsAgainFromItsDesign) {
     EXPECT_EQ(SampleForm::get().label->text(), QStringLiteral("design"));
     EXPECT_EQ(SampleForm::constructed, 2);
     EXPECT_EQ(SampleForm::loads, 2);
+    SampleForm::get().Unload();
+}
+
+TEST_F(TreeViewTest, AWindowThatUnloadsWhileLoadingIsStillThereForTheCaller) {
+    SampleForm::unloadWhileLoading = true;
+    SampleForm& form = SampleForm::get();
+    SampleForm::unloadWhileLoading = false;
+    EXPECT_FALSE(SampleForm::isLoaded());
+    EXPECT_EQ(form.label->text(), QStringLiteral("design"));  // deleted only when events run
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SampleForm::get();  // loads anew
+    EXPECT_TRUE(SampleForm::isLoaded());
+    SampleForm::get().Unload();
 }
 
 }  // namespace
