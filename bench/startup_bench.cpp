@@ -1,27 +1,55 @@
-// Start-up benchmark: time from the start of main() to the splash being shown and to the end of
-// the main window's load handler, without the one-second pause of the sequence, and the peak
-// memory. Run by hand on a Release build:
+// Start-up benchmark: time from exec to the splash being shown and to the end of the main
+// window's load handler, without the one-second pause of the sequence, and the peak memory.
+// Run by hand on a Release build:
 //   startup_bench <program folder>      (e.g. build-rel/program)
-// It runs offscreen with private settings and data folders, so it touches no user files.
+//   xvfb-run -a startup_bench <program folder>   (on an X display: QT_QPA_PLATFORM=xcb)
+// It runs offscreen unless a platform is given, with private settings and data folders, so it
+// touches no user files. It executes itself once more, so that loading the libraries and the
+// static initialisers before main() are timed too. LRV_BENCH_STEPS=1 prints the time of each step.
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
-#include <sys/resource.h>
 
 #include "app/frm_main.h"
 #include "platform/services.h"
 
+namespace {
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    const long long mainNs = monotonicNs();
+    const char* execAt = std::getenv("LRV_BENCH_EXEC_NS");
+    if (execAt == nullptr) {
+        const std::string now = std::to_string(monotonicNs());
+        setenv("LRV_BENCH_EXEC_NS", now.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        std::perror("startup_bench: exec");
+        return 2;
+    }
+    const double beforeMain = (mainNs - std::atoll(execAt)) / 1e6;
     QElapsedTimer clock;
     clock.start();
     if (argc < 2) {
         std::fprintf(stderr, "usage: startup_bench <program folder>\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qputenv("SDL_AUDIODRIVER", "dummy");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
@@ -32,13 +60,18 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     lrv::modMain::overrideProgramDir(QString::fromLocal8Bit(argv[1]));
+    const double appReady = beforeMain + clock.nsecsElapsed() / 1e6;
 
+    const bool showSteps = qEnvironmentVariableIsSet("LRV_BENCH_STEPS");
     double splashShown = 0;
     double pauseStart = 0;
     double pause = 0;
     lrv::FrmMain::stepObserver = [&](const char* step) {
-        const double now = clock.nsecsElapsed() / 1e6;
+        const double now = beforeMain + clock.nsecsElapsed() / 1e6;
         const std::string name(step);
+        if (showSteps) {
+            std::printf("  %8.1f ms  %s\n", now, step);
+        }
         if (name == "Get_Settings") {
             splashShown = now;  // the splash was shown by the step before
         } else if (name == "Pause_Seconds") {
@@ -48,10 +81,13 @@ int main(int argc, char* argv[]) {
         }
     };
     lrv::FrmMain::get();
-    const double loaded = clock.nsecsElapsed() / 1e6;
+    const double loaded = beforeMain + clock.nsecsElapsed() / 1e6;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    std::printf("platform                %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("main() reached after    %8.1f ms\n", beforeMain);
+    std::printf("application ready after %8.1f ms\n", appReady);
     std::printf("splash shown after      %8.1f ms\n", splashShown);
     std::printf("load handler ended after %8.1f ms (pause %.1f ms)\n", loaded, pause);
     std::printf("work other than pause   %8.1f ms\n", loaded - pause);
