@@ -26,7 +26,7 @@ struct MessageRequest {
     QString title;  // empty: the application's title
 };
 
-// Sound flags of the original sound call.
+// Sound flags of Play_Sound and Play_Wave_Resource.
 namespace SoundFlags {
 inline constexpr int Sync = 0;
 inline constexpr int Async = 1;

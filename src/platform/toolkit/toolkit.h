@@ -34,7 +34,7 @@ void setBackColor(QWidget& widget, const QColor& color);
 // The text of a caught error: the description for a database error, what() for any other.
 QString errorText(const std::exception& error);
 
-// The Windows line break of the original texts, used where texts are joined.
+// The line break (CR LF) used where texts are joined, as stored texts and captions expect it.
 inline const QString vbCrLf = QStringLiteral("\r\n");
 
 }  // namespace lrv
