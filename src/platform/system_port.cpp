@@ -72,6 +72,8 @@ bool hasDefaultRoute() {
 class DesktopBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+    bool question = false;
+    bool answered = false;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -88,10 +90,6 @@ protected:
         }
         QMessageBox::closeEvent(event);
     }
-
-public:
-    bool question = false;
-    bool answered = false;
 };
 
 }  // namespace

@@ -73,6 +73,7 @@ SystemPort& sys();
 
 // The desktop's message box, as the real port shows it.
 MsgAnswer showMessageBox(const MessageRequest& request);
+
 // Installs `port` (not owned); nullptr restores the real port.
 void installSystemPort(SystemPort* port);
 
