@@ -47,6 +47,9 @@ bool ensureAudio() {
     if (!p.initTried) {
         p.initTried = true;
         SDL_SetMainReady();
+        // The program ends on the desktop's terminate signal as any other; SDL would turn it into
+        // a quit event that nobody reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         p.initOk = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     return p.initOk;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <csignal>
 
 #include "platform/sound.h"
 #include "platform/system_port.h"
@@ -69,6 +70,15 @@ TEST_F(Sound, SynchronousPlayReturnsAfterTheSoundWithEventsRunning) {
     EXPECT_FALSE(after.playing);  // played to the end
     EXPECT_EQ(after.defaultSounds, 0);
     EXPECT_TRUE(timerRan);
+}
+
+TEST_F(Sound, TheProgramStillEndsOnTheTerminateSignalOnceSoundsHavePlayed) {
+    sound::playMemory(std::make_shared<QByteArray>(click()), SoundFlags::Async);
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    }
 }
 
 TEST_F(Sound, UnplayableFilesPlayTheDefaultSound) {
