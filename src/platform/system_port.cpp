@@ -194,7 +194,10 @@ SystemPort* g_port = nullptr;
 }  // namespace
 
 SystemPort& sys() {
-    return g_port != nullptr ? *g_port : realPort();
+    if (g_port != nullptr) {
+        return *g_port;
+    }
+    return realPort();
 }
 
 void installSystemPort(SystemPort* port) {
