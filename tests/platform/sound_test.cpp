@@ -81,6 +81,24 @@ TEST_F(Sound, TheProgramStillEndsOnTheTerminateSignalOnceSoundsHavePlayed) {
     }
 }
 
+TEST_F(Sound, WithoutASoundDeviceNothingPlaysNothingFailsAndNothingWaits) {
+    // A process of its own, whose sound output never started: a machine without sound.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString file = write(QStringLiteral("click.wav"), click());
+    EXPECT_EXIT(
+        {
+            qputenv("SDL_AUDIODRIVER", "no-such-driver");
+            for (int i = 0; i < 3; ++i) {
+                sound::playFile(file, SoundFlags::Sync);
+                sound::playFile(path(QStringLiteral("missing.wav")), SoundFlags::Sync);
+                sound::playMemory(std::make_shared<QByteArray>(click()), SoundFlags::Async);
+            }
+            const sound::PlayerState state = sound::state();
+            std::_Exit(state.soundsStarted == 0 && !state.deviceOpen && !state.memory ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Sound, UnplayableFilesPlayTheDefaultSound) {
     struct Case {
         const char* name;
