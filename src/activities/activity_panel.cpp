@@ -8,4 +8,6 @@ void ActivityPanel::Get_Activities() {
     (void)m_window;
 }
 
+void ActivityPanel::Reset_Activity_Pictures() {}
+
 }  // namespace lrv

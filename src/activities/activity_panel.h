@@ -9,6 +9,8 @@ class ActivityPanel {
 public:
     explicit ActivityPanel(FrmMain& window) : m_window(window) {}
     void Get_Activities();
+    // Every activity button back to its resting picture.
+    void Reset_Activity_Pictures();
 
 private:
     FrmMain& m_window;

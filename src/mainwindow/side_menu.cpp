@@ -8,4 +8,7 @@ void SideMenu::Get_Menu_Links() {
     (void)m_window;
 }
 
+void SideMenu::Show_Side_Menu() {}
+void SideMenu::Hide_Side_Menu() {}
+
 }  // namespace lrv

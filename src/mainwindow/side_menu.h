@@ -9,6 +9,9 @@ class SideMenu {
 public:
     explicit SideMenu(FrmMain& window) : m_window(window) {}
     void Get_Menu_Links();
+    // Start sliding the menu in or out.
+    void Show_Side_Menu();
+    void Hide_Side_Menu();
 
 private:
     FrmMain& m_window;
