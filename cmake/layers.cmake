@@ -38,7 +38,7 @@ list(REMOVE_ITEM LRV_UI_SOURCES
   ${CMAKE_SOURCE_DIR}/src/app/shared_state.cpp
   ${CMAKE_SOURCE_DIR}/src/app/edition.cpp)
 add_library(lrv_ui STATIC ${LRV_UI_SOURCES})
-target_link_libraries(lrv_ui PUBLIC lrv_platform)
+target_link_libraries(lrv_ui PUBLIC lrv_platform Qt6::Network)
 
 add_executable(lorvanta ${CMAKE_SOURCE_DIR}/src/app/main.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(lorvanta PRIVATE lrv_ui)

@@ -2,10 +2,13 @@
 // the start-up sequence, and unloading it ends the program.
 
 #include <QApplication>
+#include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
 
+#include "app/build_info.h"
 #include "app/frm_main.h"
+#include "app/single_instance.h"
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -19,6 +22,20 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setDesktopFileName(QStringLiteral("example.lorvanta.German"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/lorvanta.svg")));
+
+    // A second start brings the running copy to the front instead of opening the same profiles
+    // twice.
+    lrv::SingleInstance instance(lrv::SingleInstance::defaultFolder(),
+                                 QStringLiteral("lorvanta-%1").arg(lrv::build::kProgramCode));
+    if (!instance.claim()) {
+        if (!instance.askRunningToRaise()) {
+            std::fprintf(stderr, "lorvanta: the program is already running.\n");
+        }
+        return 0;
+    }
+    instance.onRaiseRequested = lrv::raiseProgramWindow;
     lrv::FrmMain::get();
     return QApplication::exec();
 }
