@@ -1,7 +1,11 @@
 #include "phrases/phrase_sound.h"
 
+#include <QFile>
 #include <QPointer>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>  // rename: replaces the target at once
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -55,15 +59,23 @@ QString writeSelectedPhraseSound(const QString& subjectFile, long long number) {
     const data::Bytes bytes = readSound(subjectFile, number);
     const QString path = selectedPhraseSoundPath();
     // Written beside the old file and renamed over it: an activity or a sound still reading the
-    // old file keeps it whole, and a shorter sound leaves none of the old bytes behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error((path + QStringLiteral(": ") + file.errorString()).toStdString());
-    }
+    // old file keeps it whole, and a shorter sound leaves none of the old bytes behind. Not
+    // synced to disk: a temporary file need not survive a crash, and a sync costs more than the
+    // rest of the hearing.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
+    if (!file.open() || file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
+        !file.flush()) {
         throw std::runtime_error((path + QStringLiteral(": ") + file.errorString()).toStdString());
     }
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        throw std::runtime_error(
+            (path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)))
+                .toStdString());
+    }
+    file.setAutoRemove(false);  // it is the sound file now
     return path;
 }
 
