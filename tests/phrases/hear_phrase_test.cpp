@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <functional>
 
@@ -241,6 +242,22 @@ TEST_F(HearPhraseTest, TheSoundFileIsReplacedWholeNeverOverwrittenInPlace) {
     EXPECT_EQ(reader.readAll(), older);
     EXPECT_EQ(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("~selectedphrase.wav")});
+
+    // A link under that name is replaced, never followed.
+    const QString other = path(QStringLiteral("other.txt"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::remove(soundPath()));
+    ASSERT_TRUE(QFile::link(other, soundPath()));
+    doubleClick(phrase);
+    EXPECT_FALSE(QFileInfo(soundPath()).isSymLink());
+    EXPECT_EQ(soundBytes(), toBytes(shortSound));
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
 }
 
 TEST_F(HearPhraseTest, ASoundFileThatCannotBeWrittenIsReported) {
