@@ -17,6 +17,7 @@
 #include "data/gui/subject_report.h"
 #include "data/recordset.h"
 #include "data/subject_check.h"
+#include "phrases/phrase_commands.h"
 #include "platform/dialogs.h"
 #include "platform/frm_msgbox.h"
 #include "platform/services.h"
@@ -95,6 +96,10 @@ SubjectBrowser::SubjectBrowser(FrmMain& window) : m_window(window) {
     onPopupMenu = [this](QPoint position) {
         m_window.mnuOption->popup(m_window.TreeFolders->viewport()->mapToGlobal(position));
     };
+    QObject::connect(m_window.mnuListenToPhrase, &QAction::triggered, &m_window,
+                     [this] { hearSelectedPhrase(); });
+    QObject::connect(m_window.mnuEdit, &QAction::triggered, &m_window,
+                     [this] { phrases::mnuEdit_Click(m_window); });
     reseed();
 }
 
@@ -374,7 +379,9 @@ void SubjectBrowser::dblClick() {
     hearSelectedPhrase();
 }
 
-void SubjectBrowser::hearSelectedPhrase() {}
+void SubjectBrowser::hearSelectedPhrase() {
+    phrases::mnuListenToPhrase_Click(m_window);
+}
 
 void SubjectBrowser::openSubjectsFolder() {
     sys().openUrl(QUrl::fromLocalFile(InstalledSubjectsDir));

@@ -31,7 +31,7 @@ public:
     // pass the check.
     void Get_Random_Phrases();
 
-    // Plays the selected phrase; arrives with the phrase tools, does nothing until then.
+    // Plays the selected node when it is a phrase (phrases/phrase_commands.h).
     void hearSelectedPhrase();
 
     // Uniform numbers in [0, 1). By default a generator re-seeded from the time of day at every

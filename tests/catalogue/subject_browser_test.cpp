@@ -377,14 +377,25 @@ TEST_F(SubjectBrowserTest, OpenSubjectsFolderButtonOpensTheFolderInTheFileManage
     EXPECT_EQ(port.openedUrls()[0], QUrl::fromLocalFile(m_installed));
 }
 
-TEST_F(SubjectBrowserTest, DoubleClickGoesToHearingAndDoesNothingYet) {
-    addSubject(QStringLiteral("a.ger"), 1);
+TEST_F(SubjectBrowserTest, DoubleClickPlaysAPhraseAndNothingElse) {
+    const content::Bytes sound = content::tinyWav(120);
+    addSubjectRows(QStringLiteral("a.ger"), {{"Brot", "bread", "loaf", sound, 0}});
     build();
     tree().clickNode(4);
+    for (const int node : {1, 2, 3, 4}) {
+        tree().select(node);
+        tree().onDblClick();
+    }
+    EXPECT_TRUE(port.sounds().empty());
+
     tree().select(tree().firstChild(4));
     tree().onDblClick();
+    ASSERT_EQ(port.sounds().size(), 1u);
+    QFile played(port.sounds()[0].path);
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    EXPECT_EQ(played.readAll(), QByteArray(reinterpret_cast<const char*>(sound.data()),
+                                           static_cast<qsizetype>(sound.size())));
     EXPECT_TRUE(port.messages().empty());
-    EXPECT_TRUE(port.sounds().empty());
 }
 
 }  // namespace
