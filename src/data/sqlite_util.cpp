@@ -36,7 +36,8 @@ namespace {
 
 constexpr long long kLargestKey = 9223372036854775807LL;
 
-// The system's words for the engine's last failed file access ("" when there was none).
+// The system's words for the engine's last failed file access ("" when there was none). Only
+// kept for errors of opening, reading and writing, so only told with them.
 std::string systemCause(sqlite3* db) {
     const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
     return error != 0 ? std::string(std::strerror(error)) : std::string();
@@ -114,16 +115,21 @@ DbError engineError(sqlite3* db, sqlite3_stmt* statement, int rc, const std::str
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     switch (rc & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
             return DbError(errc::kBusy, "The database \"" + path +
                                             "\" is in use by another program. Please try again.");
+        case SQLITE_LOCKED:
+            // A conflict inside this process (a table in use by another statement), not a lock
+            // of another program.
+            return DbError(errc::kBusy,
+                           "The database \"" + path +
+                               "\" is in use by another task of this program: " + message + ".");
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             return DbError(errc::kCorrupt,
                            "The database \"" + path + "\" is damaged or is not a database.");
         case SQLITE_READONLY:
-            return DbError(errc::kReadOnly, "The database \"" + path + "\" cannot be changed: " +
-                                                withCause(message, systemCause(db)) + ".");
+            return DbError(errc::kReadOnly,
+                           "The database \"" + path + "\" cannot be changed: " + message + ".");
         case SQLITE_FULL:
             return fullError(db, statement, path);
         case SQLITE_IOERR:
