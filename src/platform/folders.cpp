@@ -211,7 +211,7 @@ void Copy_Folder(const QString& source, const QString& destination) {
             throw;
         }
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Copy_Folder"), QString::fromUtf8(e.what()));
+        Show_Error_Report(QStringLiteral("Copy_Folder"), errorText(e));
     }
 }
 
@@ -245,7 +245,7 @@ void Set_Paths(QString& activitiesDir) {
         VirtualSubjectsDir = AppDataDir + Captions(11) + QLatin1Char('/');
         activitiesDir = programDir + QStringLiteral("Activities/");
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Set_Paths"), QString::fromUtf8(e.what()));
+        Show_Error_Report(QStringLiteral("Set_Paths"), errorText(e));
     }
 }
 

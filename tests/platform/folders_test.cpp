@@ -222,6 +222,18 @@ TEST_F(Folders, AFullDiskIsNoReadOnlyFolder) {
     modMain::overrideProgramDir(folder);
     setPaths();
     EXPECT_EQ(AppDataDir, folder);
+    // What must be written says that the disk is full, in the user's language, and leaves
+    // no half copy.
+    Captions.redim(157);
+    Captions.set(156, QStringLiteral("The disk is full."));
+    port.answerNext(MsgAnswer::OK);
+    Copy_Folder(m_program + QStringLiteral("Virtual Subjects"), folder + QStringLiteral("copy"));
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains(
+        QStringLiteral("Copy_Folder: The disk is full.\r\n")))
+        << port.messages()[0].request.text.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("test.txt")});
 }
 
 TEST_F(Folders, NamesThatAreNotUtf8AreFoundInAReadableForm) {
