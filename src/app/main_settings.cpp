@@ -12,24 +12,52 @@
 #include "data/db_error.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 
 namespace lrv {
 
+namespace {
+
+// Every message box of the program leads with caption 149: a table with fewer rows cannot come
+// from an installation that works.
+constexpr int kFewestCaptions = 149;
+
+// Said once, in English, since the captions are what is missing; then the program ends.
+void reportDamagedInstallation(const QString& file, const QString& cause) {
+    MsgBox(QStringLiteral("%1 cannot start: its installation is damaged.").arg(ProductTitle) +
+               vbCrLf + vbCrLf + QStringLiteral("The file \"%1\" cannot be used: ").arg(file) +
+               cause + vbCrLf + vbCrLf +
+               QStringLiteral("Please install %1 again.").arg(ProductTitle),
+           MsgButtons::OK, MsgIcon::Critical, ProductTitle);
+    EndProgram(1);
+}
+
+}  // namespace
+
 void FrmMain::Get_Captions() {
     step("Get_Captions");
+    const QString file = modMain::Get_Program_Dir() + QStringLiteral("Lorvanta.tpl");
+    std::vector<std::string> texts;
     try {
-        const std::vector<std::string> texts = data::readCaptionColumn(
-            (modMain::Get_Program_Dir() + QStringLiteral("Lorvanta.tpl")).toStdString(),
-            LearnerLanguage.toStdString());
-        const int count = static_cast<int>(texts.size());
-        Captions.redim(count + 1);
-        for (int i = 1; i <= count; ++i) {
-            Captions.set(i, QString::fromStdString(texts[static_cast<size_t>(i - 1)]));
-        }
+        texts = data::readCaptionColumn(file.toStdString(), LearnerLanguage.toStdString());
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Get_Captions"), errorText(e));
+        reportDamagedInstallation(file, errorText(e));
+        return;
+    }
+    const int count = static_cast<int>(texts.size());
+    if (count < kFewestCaptions) {
+        reportDamagedInstallation(
+            file, QStringLiteral("it holds %1 of the %2 texts of the program (column %3).")
+                      .arg(count)
+                      .arg(kFewestCaptions)
+                      .arg(LearnerLanguage));
+        return;
+    }
+    Captions.redim(count + 1);
+    for (int i = 1; i <= count; ++i) {
+        Captions.set(i, QString::fromStdString(texts[static_cast<size_t>(i - 1)]));
     }
 }
 

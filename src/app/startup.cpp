@@ -32,6 +32,9 @@ void FrmMain::step(const char* name) {
 void FrmMain::Form_Load() {
     Resolve_Edition();
     Get_Captions();
+    if (endRequested()) {
+        return;  // a damaged installation was reported
+    }
     Set_Paths();
     Save_Folder_Settings();
 

@@ -129,9 +129,17 @@ void SubjectBrowser::nodeClick(int node) {
     SubjectTree& subjects = m_window.subjects();
     try {
         const FileList& files = m_window.File1;
+        // A subject file whose name cannot be read is named, never passed over as "no subjects".
+        if (subjects.isUnreadableEntry(node)) {
+            subjects.reportUnreadableNames();
+            tree.select(TreeNode::InstalledSubjects);
+            return;
+        }
         if (files.ListCount() == 0) {
-            MsgBox(Captions(131) + QLatin1Char(' ') + vbCrLf + vbCrLf + files.path() +
-                   QLatin1Char('/') + vbCrLf + vbCrLf + Captions(132) + vbCrLf);
+            if (!subjects.reportUnreadableNames()) {
+                MsgBox(Captions(131) + QLatin1Char(' ') + vbCrLf + vbCrLf + files.path() +
+                       QLatin1Char('/') + vbCrLf + vbCrLf + Captions(132) + vbCrLf);
+            }
             return;
         }
         if (!tree.isValid(node)) {

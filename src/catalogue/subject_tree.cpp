@@ -12,6 +12,7 @@
 #include "data/db_error.h"
 #include "data/recordset.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/frm_msgbox.h"
 #include "platform/toolkit/toolkit.h"
 
@@ -91,10 +92,20 @@ void SubjectTree::Get_Subjects() {
             tree.setTag(node, makeTag({kKindSubject, entry}));
             showListed(title);
         }
+        // Names the listing cannot give are still subjects of the folder: shown, never hidden.
+        m_unreadable = unreadableFileNames(files.path(), files.pattern());
+        for (const QString& name : m_unreadable) {
+            const int node = tree.add(folder, Proper_Title(name).trimmed(), TreeImage::Unusable,
+                                      TreeImage::Unusable);
+            tree.setTag(node, kTagIgnore);
+        }
         if (tree.childCount(folder) == 0) {
             addPlaceholder(folder);
         }
         tree.select(folder);
+        if (m_unreadable != m_reported) {
+            reportUnreadableNames();
+        }
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Get_Subjects"), errorText(e));
     }
@@ -167,6 +178,31 @@ QString SubjectTree::Proper_Title(const QString& name) {
         wordStart = false;
     }
     return joined;
+}
+
+bool SubjectTree::isUnreadableEntry(int node) const {
+    const TreeView& tree = *m_window.TreeFolders;
+    return !m_unreadable.isEmpty() && tree.isValid(node) &&
+           tree.parentOf(node) == TreeNode::InstalledSubjects && tree.tag(node) == kTagIgnore;
+}
+
+bool SubjectTree::reportUnreadableNames() {
+    if (m_unreadable.isEmpty()) {
+        return false;
+    }
+    m_reported = m_unreadable;
+    const QString list =
+        m_window.File1.path() + QLatin1Char('/') + vbCrLf + vbCrLf + m_unreadable.join(vbCrLf);
+    try {
+        MsgBox(Captions(157) + vbCrLf + vbCrLf + list, MsgButtons::OK, MsgIcon::Warning,
+               Captions(103));
+    } catch (const CaptionRangeError&) {
+        Show_Error_Report(QStringLiteral("Get_Subjects"),
+                          QStringLiteral("These subject files cannot be listed, as their names "
+                                         "are not valid UTF-8; rename them to use them:") +
+                              vbCrLf + list);
+    }
+    return true;
 }
 
 QString SubjectTree::Tag_Item(short element, short nodeIndex) {

@@ -5,6 +5,7 @@
 // every later root node is a virtual subject file.
 
 #include <QString>
+#include <QStringList>
 
 namespace lrv {
 
@@ -52,12 +53,21 @@ public:
     // The same for trees larger than the 16-bit indexes reach.
     QString tagItem(int element, int nodeIndex);
 
+    // Installed subject files whose names cannot be read (not UTF-8) are listed under node 1 by
+    // a readable form of their name, with the picture of a subject that cannot be used, and
+    // named in a message. Whether `node` is such an entry.
+    bool isUnreadableEntry(int node) const;
+    // Names them in a message; false (and nothing shown) when there are none.
+    bool reportUnreadableNames();
+
 private:
     // Splash status line and progress window label for one listed item.
     void showListed(const QString& title);
     void addPlaceholder(int parent);
 
     FrmMain& m_window;
+    QStringList m_unreadable;  // readable forms of the names, from the last listing
+    QStringList m_reported;    // the names last reported, so a rebuild does not repeat them
 };
 
 }  // namespace lrv

@@ -10,7 +10,10 @@ std::vector<std::string> readCaptionColumn(const std::string& templatePath,
                                            const std::string& language) {
     Connection connection(makeConnectionString(templatePath, kTemplatePassword));
     Recordset rs(connection, "Select " + language + " from tblCaptions");
-    rs.moveLast();  // an empty table fails here, before anything is sized
+    if (rs.eof()) {
+        return {};  // no captions at all: the caller tells what that means
+    }
+    rs.moveLast();
     std::vector<std::string> texts;
     texts.reserve(static_cast<size_t>(rs.recordCount()));
     rs.moveFirst();

@@ -8,9 +8,8 @@
 namespace lrv::data {
 
 // The texts of column `language` of tblCaptions in the template database at `templatePath`, in
-// stored order; element i holds caption i + 1. A null field reads as "". Throws DbError when the
-// database cannot be opened, the column is missing, or the table is empty (moving to its last
-// row fails).
+// stored order; element i holds caption i + 1. A null field reads as "". Empty for an empty
+// table. Throws DbError when the database cannot be opened or the column is missing.
 std::vector<std::string> readCaptionColumn(const std::string& templatePath,
                                            const std::string& language);
 

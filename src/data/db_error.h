@@ -12,8 +12,9 @@ inline constexpr int kError = 1;        // generic: syntax, missing table or col
 inline constexpr int kBusy = 5;         // the file stayed locked by another program
 inline constexpr int kReadOnly = 8;     // the file or the recordset cannot be written
 inline constexpr int kCorrupt = 11;     // a damaged or truncated database
+inline constexpr int kFull = 13;        // no room left on the disk (or the user's quota)
 inline constexpr int kCantOpen = 14;    // missing file, folder, unreadable file
-inline constexpr int kConstraint = 19;  // a value breaks a constraint (key taken, ...)
+inline constexpr int kConstraint = 19;  // a value breaks a constraint (key taken, keys used up)
 inline constexpr int kMismatch =
     20;  // a value of the wrong kind (null read strictly, text as number)
 inline constexpr int kMisuse = 21;  // connection or recordset used after close

@@ -1,5 +1,7 @@
 #include "data/sqlite_util.h"
 
+#include <cerrno>
+#include <cstring>
 #include <type_traits>
 
 namespace lrv::data::detail {
@@ -30,13 +32,97 @@ std::string quoteName(const std::string& name) {
     return quoted + "\"";
 }
 
+namespace {
+
+constexpr long long kLargestKey = 9223372036854775807LL;
+
+// The system's words for the engine's last failed file access ("" when there was none). Only
+// kept for errors of opening, reading and writing, so only told with them.
+std::string systemCause(sqlite3* db) {
+    const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    return error != 0 ? std::string(std::strerror(error)) : std::string();
+}
+
+bool noRoom(sqlite3* db) {
+    const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    return error == ENOSPC || error == EDQUOT;
+}
+
+std::string withCause(const std::string& message, const std::string& cause) {
+    return cause.empty() || cause == message ? message : message + " (" + cause + ")";
+}
+
+long long pragmaNumber(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return -1;
+    }
+    Statement statement(raw);
+    return sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int64(raw, 0) : -1;
+}
+
+// The table whose generated keys are used up, when `statement` adds a row to it.
+std::string tableOutOfKeys(sqlite3* db, sqlite3_stmt* statement) {
+    const char* text = statement != nullptr ? sqlite3_sql(statement) : nullptr;
+    sqlite3_stmt* raw = nullptr;
+    if (text == nullptr || sqlite3_prepare_v2(db, "SELECT name FROM sqlite_sequence WHERE seq >= ?",
+                                              -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return {};
+    }
+    Statement query(raw);
+    sqlite3_bind_int64(raw, 1, kLargestKey);
+    const std::string sql = text;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        if (name != nullptr && sql.find(name) != std::string::npos) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// The engine says "full" for three causes: no room on the disk, the database's own size limit,
+// and a table whose generated keys have reached the largest number. Only the first is a full disk.
+DbError fullError(sqlite3* db, sqlite3_stmt* statement, const std::string& path) {
+    if (db != nullptr) {
+        if (const std::string table = tableOutOfKeys(db, statement); !table.empty()) {
+            return DbError(errc::kConstraint, "No more rows can be added to the table \"" + table +
+                                                  "\" of the database \"" + path +
+                                                  "\": its key numbers are used up (the largest, " +
+                                                  std::to_string(kLargestKey) + ", is taken).");
+        }
+        const long long pages = pragmaNumber(db, "PRAGMA page_count");
+        const long long limit = pragmaNumber(db, "PRAGMA max_page_count");
+        if (pages > 0 && limit > 0 && pages >= limit) {
+            return DbError(errc::kConstraint, "The database \"" + path +
+                                                  "\" has reached its largest size; nothing "
+                                                  "more can be stored in it.");
+        }
+    }
+    return DbError(errc::kFull, "No room is left on the disk for the database \"" + path +
+                                    "\"; the change was not stored.");
+}
+
+}  // namespace
+
 DbError engineError(sqlite3* db, int rc, const std::string& path) {
+    return engineError(db, nullptr, rc, path);
+}
+
+DbError engineError(sqlite3* db, sqlite3_stmt* statement, int rc, const std::string& path) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     switch (rc & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
             return DbError(errc::kBusy, "The database \"" + path +
                                             "\" is in use by another program. Please try again.");
+        case SQLITE_LOCKED:
+            // A conflict inside this process (a table in use by another statement), not a lock
+            // of another program.
+            return DbError(errc::kBusy,
+                           "The database \"" + path +
+                               "\" is in use by another task of this program: " + message + ".");
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             return DbError(errc::kCorrupt,
@@ -45,12 +131,14 @@ DbError engineError(sqlite3* db, int rc, const std::string& path) {
             return DbError(errc::kReadOnly,
                            "The database \"" + path + "\" cannot be changed: " + message + ".");
         case SQLITE_FULL:
-            return DbError(rc & 0xff,
-                           "The disk is full: the database \"" + path + "\" cannot be changed.");
+            return fullError(db, statement, path);
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
-            return DbError(rc & 0xff, "The database \"" + path +
-                                          "\" cannot be read or written: " + message + ".");
+            if (noRoom(db)) {
+                return fullError(nullptr, nullptr, path);
+            }
+            return DbError(rc & 0xff, "The database \"" + path + "\" cannot be read or written: " +
+                                          withCause(message, systemCause(db)) + ".");
         case SQLITE_CONSTRAINT:
             return DbError(errc::kConstraint, "The change cannot be stored in the database \"" +
                                                   path + "\": " + message + ".");
@@ -111,7 +199,7 @@ void runToEnd(sqlite3* db, sqlite3_stmt* statement, const std::string& path) {
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        throw engineError(db, rc, path);
+        throw engineError(db, statement, rc, path);
     }
 }
 

@@ -31,8 +31,11 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 // "name" with inner quotes doubled: for names of our own tables and columns.
 std::string quoteName(const std::string& name);
 
-// A DbError for the engine's result code rc, with a text for the user naming the file.
+// A DbError for the engine's result code rc, with a text for the user naming the file and the
+// real cause. `statement` (when given) is the one that failed: it tells a table whose keys are
+// used up from a full disk.
 DbError engineError(sqlite3* db, int rc, const std::string& path);
+DbError engineError(sqlite3* db, sqlite3_stmt* statement, int rc, const std::string& path);
 
 // Prepares one statement; throws engineError. `tail` (optional) receives the rest of the text.
 Statement prepare(sqlite3* db, const std::string& sql, const std::string& path,

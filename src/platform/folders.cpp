@@ -1,13 +1,21 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/shared_state.h"
+#include "data/db_error.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "platform/toolkit/toolkit.h"
@@ -39,28 +47,117 @@ struct PathError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Whether a failed write means that the file system has no room left (or the user's quota is
+// used up): such a folder can be written, it is only full for the moment.
+bool noRoom(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+enum class Probe { Written, Refused, Full, Taken };
+
+// Creates `file` (never taking over an existing one), writes content to it and deletes it.
+Probe probeWrite(const QByteArray& file, int fd = -1) {
+    if (fd < 0) {
+        fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) {
+        return errno == EEXIST ? Probe::Taken : noRoom(errno) ? Probe::Full : Probe::Refused;
+    }
+    static const char kContent[] = "\"Test\"\r\n";
+    const ssize_t size = sizeof kContent - 1;
+    const bool written = ::write(fd, kContent, size) == size;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    const int closeError = errno;
+    if (::unlink(file.constData()) != 0) {
+        return Probe::Refused;
+    }
+    if (!written) {
+        return noRoom(writeError) ? Probe::Full : Probe::Refused;
+    }
+    if (!closed) {
+        return noRoom(closeError) ? Probe::Full : Probe::Refused;
+    }
+    return Probe::Written;
+}
+
 }  // namespace
 
 bool Is_Read_Only_Folder(const QString& folder) {
-    const QByteArray content("\"Test\"\r\n");
-    QFile test(folder + QStringLiteral("test.txt"));
-    // A "test.txt" of the user's own is left alone: the test then writes a file of its own name.
-    if (test.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        const bool written = test.write(content) == content.size() && test.flush();
-        test.close();
-        return !(test.remove() && written);
+    Probe probe = probeWrite(QFile::encodeName(folder + QStringLiteral("test.txt")));
+    if (probe == Probe::Taken) {
+        // A "test.txt" of the user's own is left alone: the test uses a file of its own name.
+        QByteArray name = QFile::encodeName(folder + QStringLiteral("test-XXXXXX.txt"));
+        const int fd = ::mkstemps(name.data(), 4);
+        probe = fd < 0 ? (noRoom(errno) ? Probe::Full : Probe::Refused) : probeWrite(name, fd);
     }
-    if (!QFileInfo::exists(test.fileName())) {
-        return true;
+    // A full disk is no read-only folder: the data stays where it is, and what cannot be
+    // written for want of room says so when it is written.
+    return probe == Probe::Refused;
+}
+
+QStringList unreadableFileNames(const QString& folder, const QString& pattern) {
+    QStringList names;
+    std::vector<QRegularExpression> patterns;
+    for (const QString& one : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(one),
+                              QRegularExpression::CaseInsensitiveOption);
     }
-    QTemporaryFile other(folder + QStringLiteral("test-XXXXXX.txt"));
-    other.setAutoRemove(false);
-    if (!other.open()) {
-        return true;
+    std::error_code error;
+    for (fs::directory_iterator it(QFile::encodeName(folder).toStdString(), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string raw = it->path().filename().string();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(QByteArrayView(raw));
+        std::error_code ignored;
+        if (!utf8.hasError() || raw.empty() || raw.front() == '.' ||
+            !it->is_regular_file(ignored)) {
+            continue;
+        }
+        QString readable;
+        for (std::size_t i = 0; i < raw.size();) {
+            // The longest valid UTF-8 sequence at i, else one byte as Latin-1.
+            const auto lead = static_cast<unsigned char>(raw[i]);
+            const std::size_t want = lead < 0x80    ? 1
+                                     : lead >= 0xf0 ? 4
+                                     : lead >= 0xe0 ? 3
+                                     : lead >= 0xc2 ? 2
+                                                    : 0;
+            if (want > 1 && i + want <= raw.size()) {
+                QStringDecoder piece(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString text =
+                    piece(QByteArrayView(raw.data() + i, static_cast<qsizetype>(want)));
+                if (!piece.hasError()) {
+                    readable += text;
+                    i += want;
+                    continue;
+                }
+            }
+            readable += QChar(lead);
+            ++i;
+        }
+        for (const QRegularExpression& match : patterns) {
+            if (match.match(readable).hasMatch()) {
+                names.push_back(readable);
+                break;
+            }
+        }
     }
-    const bool written = other.write(content) == content.size() && other.flush();
-    other.close();
-    return !(other.remove() && written);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+bool isDiskFull(const std::exception& error) {
+    if (const auto* db = dynamic_cast<const data::DbError*>(&error)) {
+        return db->code() == data::errc::kFull;
+    }
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        const std::error_code& code = system->code();
+        return (code.category() == std::generic_category() ||
+                code.category() == std::system_category()) &&
+               noRoom(code.value());
+    }
+    return false;
 }
 
 QString Get_Application_Data_Folder() {
@@ -114,7 +211,7 @@ void Copy_Folder(const QString& source, const QString& destination) {
             throw;
         }
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Copy_Folder"), QString::fromUtf8(e.what()));
+        Show_Error_Report(QStringLiteral("Copy_Folder"), errorText(e));
     }
 }
 
@@ -148,7 +245,7 @@ void Set_Paths(QString& activitiesDir) {
         VirtualSubjectsDir = AppDataDir + Captions(11) + QLatin1Char('/');
         activitiesDir = programDir + QStringLiteral("Activities/");
     } catch (const std::exception& e) {
-        Show_Error_Report(QStringLiteral("Set_Paths"), QString::fromUtf8(e.what()));
+        Show_Error_Report(QStringLiteral("Set_Paths"), errorText(e));
     }
 }
 

@@ -2,6 +2,8 @@
 // Where the program keeps its folders: the data folder, the subject folders, the activities.
 
 #include <QString>
+#include <QStringList>
+#include <exception>
 
 namespace lrv {
 
@@ -12,7 +14,8 @@ namespace lrv {
 // the error keep their values, the later ones stay empty.
 void Set_Paths(QString& activitiesDir);
 
-// True when a test file cannot be written and deleted in folder (which ends with "/").
+// True when a test file cannot be written and deleted in folder (which ends with "/"). A folder
+// whose disk is full is not read-only: false.
 bool Is_Read_Only_Folder(const QString& folder);
 
 // The user's local application data folder without a trailing "/": $XDG_DATA_HOME (when it is
@@ -23,6 +26,18 @@ QString Get_Application_Data_Folder();
 // Copies the folder source with everything in it to destination. A destination that does not
 // exist yet appears only when the whole copy succeeded. Errors are reported with the common box.
 void Copy_Folder(const QString& source, const QString& destination);
+
+// The files of `folder` that match `pattern` (e.g. "*.ger", letter case ignored, hidden files
+// left out) but whose names are not valid UTF-8: the folder listing cannot give such names, and
+// no path built from a text reaches them. Each comes in a readable form, the bytes that are not
+// UTF-8 read as Latin-1 (where such names mostly come from), sorted.
+QStringList unreadableFileNames(const QString& folder, const QString& pattern);
+
+// Whether a caught error means that the disk is full: a database change or a file that could not
+// be written for want of room (or of quota).
+bool isDiskFull(const std::exception& error);
+// The caption that says so in the user's language.
+inline constexpr int kDiskFullCaption = 156;
 
 // The address users report problems to.
 inline constexpr const char* kSupportAddress = "support@lorvanta.example";

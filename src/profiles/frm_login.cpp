@@ -130,7 +130,7 @@ bool FrmLogin::Get_Users() {
         try {
             profiles::createUserDatabase(path);
         } catch (const std::exception& e) {
-            MsgBox(QString::fromUtf8(e.what()) + vbCrLf + vbCrLf + cap(88) + vbCrLf + path);
+            MsgBox(errorText(e) + vbCrLf + vbCrLf + cap(88) + vbCrLf + path);
             EndProgram(0);
             return false;
         }

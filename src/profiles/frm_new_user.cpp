@@ -220,7 +220,7 @@ bool FrmNewUser::saveNewProfile(const QString& first, const QString& last, const
         id = profiles::addUser(profiles::userDatabasePath(), first, last,
                                chkPassword->isChecked() ? password : QString(), face);
     } catch (const std::exception& e) {
-        reportSaveFailure(QString::fromUtf8(e.what()));
+        reportSaveFailure(errorText(e));
         return false;
     }
     if (list == nullptr) {
@@ -258,7 +258,7 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
         }
         profiles::updateUser(profiles::userDatabasePath(), id, first, last, password, face);
     } catch (const std::exception& e) {
-        reportSaveFailure(QString::fromUtf8(e.what()));
+        reportSaveFailure(errorText(e));
         return false;
     }
     list->setText(selected, first + QLatin1Char(' ') + last);

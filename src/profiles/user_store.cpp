@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/shared_state.h"
 #include "data/connection.h"
@@ -47,13 +49,16 @@ void createUserDatabase(const QString& path) {
     }
     const QString partial = path + QStringLiteral(".partial");
     QFile::remove(partial);
-    QFile in(source);
-    if (!in.copy(partial)) {
-        const QString reason = in.errorString();
+    // The system's own error keeps its cause (a full disk above all), which a copy that only
+    // reports "failure to write" would hide.
+    std::error_code error;
+    std::filesystem::copy_file(QFile::encodeName(source).toStdString(),
+                               QFile::encodeName(partial).toStdString(), error);
+    if (error) {
         QFile::remove(partial);
-        throw std::runtime_error(QStringLiteral("\"%1\" could not be copied to \"%2\": %3")
-                                     .arg(source, path, reason)
-                                     .toStdString());
+        throw std::system_error(
+            error,
+            QStringLiteral("\"%1\" could not be copied to \"%2\"").arg(source, path).toStdString());
     }
     // The template may be read-only where it is installed; the user database must not be.
     QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

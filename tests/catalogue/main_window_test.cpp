@@ -53,25 +53,34 @@ TEST_F(MainWindowTest, CaptionsComeFromTheLearnersColumnInTableOrder) {
     EXPECT_THROW(Captions(151), CaptionRangeError);
 }
 
-TEST_F(MainWindowTest, CaptionFailuresAreReportedAndLeaveCaptionsUnsized) {
+TEST_F(MainWindowTest, CaptionFailuresEndTheProgramAndLeaveCaptionsUnsized) {
     struct Case {
         int rows;
         const char* language;
+        const char* cause;
     };
-    for (const Case c : {Case{0, "English"}, Case{5, "Klingon"}}) {
-        makeTemplate(c.rows, 0, QString::fromLatin1(c.language));
+    const Case cases[] = {{0, "English", "it holds 0 of the 149 texts of the program"},
+                          {148, "English", "it holds 148 of the 149 texts"},
+                          {5, "Klingon", "no such column: Klingon"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        makeTemplate(c.rows, 0, QStringLiteral("p%1").arg(c.rows));
         Captions.clear();
+        clearEndRequest();
         LearnerLanguage = QString::fromLatin1(c.language);
         port.answerNext(MsgAnswer::OK);
         main().Get_Captions();
-        EXPECT_FALSE(Captions.isSized()) << c.language;
+        EXPECT_FALSE(Captions.isSized());
+        EXPECT_TRUE(endRequested());
+        ASSERT_FALSE(port.messages().empty());
+        const MessageRequest& box = port.messages().back().request;
+        // Without captions the message is in English, and says which file is damaged.
+        EXPECT_TRUE(box.text.contains(QString::fromLatin1(c.cause))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(modMain::Get_Program_Dir() + "Lorvanta.tpl"));
+        EXPECT_EQ(box.icon, MsgIcon::Critical);
     }
-    ASSERT_EQ(port.messages().size(), 2u);
-    for (const ShownMessage& m : port.messages()) {
-        // Without captions the box has no first line.
-        EXPECT_TRUE(m.request.text.startsWith("Get_Captions: ")) << m.request.text.toStdString();
-        EXPECT_EQ(m.request.title, "ERROR");
-    }
+    EXPECT_EQ(port.messages().size(), std::size(cases));
+    EXPECT_EQ(port.exitCode(), 1);
 }
 
 TEST_F(MainWindowTest, SettingsPutCaptionsFolderListsAndSideMenuInPlace) {

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform_fixture.h"
+#include "support/small_disk.h"
 #include "support/unprivileged.h"
 
 namespace lrv::test {
@@ -198,6 +201,59 @@ TEST_F(Folders, CopyFolderCopiesEverythingOrNothing) {
         QStringLiteral("An error occurred.\r\n\r\nCopy_Folder: ")));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("copy2"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("copy2.partial"))));
+}
+
+TEST_F(Folders, AFullDiskIsNoReadOnlyFolder) {
+    SmallDisk disk(path(QStringLiteral("small")).toStdString(), 64 << 10);
+    if (!disk.ok()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    }
+    const QString folder = path(QStringLiteral("small/"));
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(Is_Read_Only_Folder(folder));
+    // A user's own "test.txt" makes the test take a name of its own: still full, not read-only.
+    disk.makeRoom();
+    writeFile(folder + QStringLiteral("test.txt"), "mine");
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(Is_Read_Only_Folder(folder));
+    EXPECT_EQ(readFile(folder + QStringLiteral("test.txt")), "mine");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("test.txt")});
+    // The program folder on the full disk keeps the data.
+    modMain::overrideProgramDir(folder);
+    setPaths();
+    EXPECT_EQ(AppDataDir, folder);
+    // What must be written says that the disk is full, in the user's language, and leaves
+    // no half copy.
+    Captions.redim(157);
+    Captions.set(156, QStringLiteral("The disk is full."));
+    port.answerNext(MsgAnswer::OK);
+    Copy_Folder(m_program + QStringLiteral("Virtual Subjects"), folder + QStringLiteral("copy"));
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains(
+        QStringLiteral("Copy_Folder: The disk is full.\r\n")))
+        << port.messages()[0].request.text.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("test.txt")});
+}
+
+TEST_F(Folders, NamesThatAreNotUtf8AreFoundInAReadableForm) {
+    const std::string folder = QFile::encodeName(m_program).toStdString();
+    for (const char* name : {"Caf\xe9.ger",
+                             "Stra\xdf"
+                             "e_und_Caf\xc3\xa9.GER",
+                             "\xff.spa", ".\xe9.ger", "Good.ger"}) {
+        std::FILE* file = std::fopen((folder + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    ::mkdir((folder + "Ordner\xe9.ger").c_str(), 0755);
+    EXPECT_EQ(unreadableFileNames(m_program, QStringLiteral("*.ger")),
+              (QStringList{QString::fromUtf8("Caf\u00e9.ger"),
+                           QString::fromUtf8("Stra\u00dfe_und_Caf\u00e9.GER")}));
+    EXPECT_EQ(unreadableFileNames(m_program, QStringLiteral("*.ger;*.spa")).size(), 3);
+    EXPECT_TRUE(
+        unreadableFileNames(path(QStringLiteral("nowhere")), QStringLiteral("*.ger")).isEmpty());
+    std::filesystem::remove_all(folder);  // Qt could not remove what it cannot name
 }
 
 TEST_F(Folders, RegistryValueThatIsNoStringReadsAsTheDefault) {

@@ -4,6 +4,9 @@
 #include <QImageReader>
 #include <QPalette>
 
+#include "app/shared_state.h"
+#include "platform/folders.h"
+
 namespace lrv {
 
 MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
@@ -19,7 +22,12 @@ void setBackColor(QWidget& widget, const QColor& color) {
 
 // A database error's what() is its description.
 QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
+    QString text = QString::fromUtf8(error.what());
+    // A full disk is told in the user's language: it is the cause the user can mend at once.
+    if (isDiskFull(error) && Captions.isSized() && Captions.upperBound() > kDiskFullCaption) {
+        text = Captions(kDiskFullCaption) + vbCrLf + text;
+    }
+    return text;
 }
 
 void DoEvents() {

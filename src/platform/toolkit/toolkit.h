@@ -31,7 +31,8 @@ W* named(W* widget, const char* name) {
 // A window's or panel's plain background colour.
 void setBackColor(QWidget& widget, const QColor& color);
 
-// The text of a caught error: the description for a database error, what() for any other.
+// The text of a caught error: the description for a database error, what() for any other; a full
+// disk is first said in the user's language.
 QString errorText(const std::exception& error);
 
 // The line break (CR LF) used where texts are joined, as stored texts and captions expect it.
