@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""The whole journey of a new user through the real program, end to end.
+
+Starts a copy of the staged program folder on a private Xvfb display, with private home, data,
+configuration, runtime and temporary folders, and drives it with real pointer and key events:
+first profile with a password, log in, open a subject and hear a phrase, draw random phrases,
+change user to a second profile without administration, quit. Each step is checked on the screen
+(window names, what the windows show) and on disk (Users.dat rows read with the sqlite3 program,
+the sound file, no temporary files left). A picture of every window is saved under the artefacts
+folder; on a failure, a picture of the whole screen and the program's output too.
+
+usage: journey.py <build folder> [--artefacts <folder>] [--keep]
+Exit status 0: passed; 1: failed; 77: skipped (no X server tools).
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import StepFailed, XSession, missing_tools, stop_process, wait_until  # noqa: E402
+
+SKIPPED = 77
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PRODUCT = "Lorvanta German"
+WHOLE_JOURNEY_SECONDS = 240
+
+# Places of controls in twips (left, top, width, height), as the windows lay them out.
+LOGIN_LIST = (210, 525, 4500, 2880)
+LOGIN_BUTTON = [(4950, 525, 1815, 320), (4950, 2400, 1815, 320), (4950, 2925, 1815, 320)]
+LOGIN_PASSWORD = (4950, 1350, 1770, 360)
+PROFILE_OK = (4125, 225, 1815, 320)
+PROFILE_FIRST = (2160, 240, 1665, 390)
+NOTICE_OK = (1920, 2640, 1890, 320)
+MAIN_ADMIN = (0, 0, 1935, 300)
+MAIN_CHANGE_USER = (6840, 0, 2530, 300)
+MAIN_TREE = (360 + 360, 2150 + 960, 5205, 5055)  # TreeFolders inside Picture4
+
+
+def captions():
+    """English interface texts by number, read from the caption table the program is built
+    from, so that the window names below follow it."""
+    texts = {}
+    with open(os.path.join(SOURCE_DIR, "content", "captions.tsv"), encoding="utf-8") as table:
+        for line in table:
+            if line.startswith("#") or line.startswith("No\t"):
+                continue
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 2 and fields[0].isdigit():
+                texts[int(fields[0])] = fields[1]
+    return texts
+
+
+class Journey:
+    def __init__(self, build, artefacts, keep):
+        self.build = os.path.abspath(build)
+        self.artefacts = os.path.abspath(artefacts)
+        self.keep = keep
+        self.work = os.path.join(self.build, "e2e", "journey-run")
+        self.program_dir = os.path.join(self.work, "program")
+        self.tmp = os.path.join(self.work, "tmp")
+        self.x = XSession(log=os.path.join(self.artefacts, "xvfb.log"))
+        self.program = None
+        self.log = None
+        self.cap = captions()
+        self.step_no = 0
+        self.ended = False  # the journey has ended the program itself
+        self.started = time.monotonic()
+        self.row_top = None
+        self.row_height = None
+        self.tree_left = None
+
+    # --- set-up and tear-down -----------------------------------------------------------------
+
+    def prepare(self):
+        staged = os.path.join(self.build, "program")
+        if not os.path.isfile(os.path.join(staged, "lorvanta")):
+            raise StepFailed(f"no staged program in {staged}: build the lorvanta target first")
+        if not os.path.isdir(os.path.join(staged, self.cap[10])):
+            raise StepFailed(f"no subjects in {staged}: build the lrv_content target first")
+        shutil.rmtree(self.work, ignore_errors=True)
+        shutil.rmtree(self.artefacts, ignore_errors=True)
+        os.makedirs(self.artefacts)
+        # A copy: the program keeps its users beside itself when it may write there, and the
+        # staged folder must stay as the build made it. Every run starts as a first start.
+        shutil.copytree(staged, self.program_dir, symlinks=True)
+        for name in ("home", "config", "data", "runtime", "tmp"):
+            os.makedirs(os.path.join(self.work, name), mode=0o700)
+
+    def program_env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "SDL_", "LRV_"))}
+        cache = os.path.join(self.build, "e2e", "cache")  # font caches, kept between runs
+        os.makedirs(cache, exist_ok=True)
+        env.update({
+            "DISPLAY": self.x.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "HOME": os.path.join(self.work, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            "XDG_DATA_HOME": os.path.join(self.work, "data"),
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
+            "XDG_CACHE_HOME": cache,
+            "TMPDIR": self.tmp,
+            "SDL_AUDIODRIVER": "dummy",
+            "ASAN_OPTIONS": "detect_leaks=0",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        return env
+
+    def start_program(self):
+        self.log = open(os.path.join(self.artefacts, "program.log"), "wb")
+        self.program = subprocess.Popen(
+            [os.path.join(self.program_dir, "lorvanta")], cwd=self.work, env=self.program_env(),
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+            start_new_session=True)
+
+    def finish(self, failed):
+        if failed and self.x.display:
+            try:
+                self.x.screenshot(os.path.join(self.artefacts, "failure-screen.png"))
+            except Exception as e:  # the picture is a help, not the verdict
+                print(f"  (no picture of the screen: {e})")
+        stop_process(self.program)
+        self.x.stop()
+        if self.log:
+            self.log.close()
+        if failed:
+            self.print_log_tail()
+        elif not self.keep:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def print_log_tail(self):
+        path = os.path.join(self.artefacts, "program.log")
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                tail = f.read()[-3000:].decode("utf-8", "replace")
+            if tail.strip():
+                print("--- end of the program's output ---\n" + tail)
+
+    # --- helpers ------------------------------------------------------------------------------
+
+    def step(self, text):
+        self.step_no += 1
+        elapsed = time.monotonic() - self.started
+        print(f"[{elapsed:6.1f} s] step {self.step_no}: {text}", flush=True)
+        self.check_running()
+
+    def check_running(self):
+        if self.program is not None and not self.ended and self.program.poll() is not None:
+            raise StepFailed(f"the program ended by itself with status {self.program.returncode}")
+
+    def shot(self, name, window):
+        self.x.screenshot(os.path.join(self.artefacts, f"journey-{name}.png"), window)
+
+    def sql(self, database, query):
+        result = subprocess.run(["sqlite3", "-batch", "-bail", database, query],
+                                capture_output=True, text=True, timeout=20)
+        if result.returncode != 0:
+            raise StepFailed(f"sqlite3 {database}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def users_rows(self):
+        path = os.path.join(self.program_dir, "Users.dat")
+        return self.sql(path, "SELECT pkStudentID, tFirstname, tLastname, "
+                              "coalesce(tPassword, ''), nIcon FROM tblUsers ORDER BY rowid")
+
+    def new_windows(self, known):
+        ids = {w.id for w in known}
+        return [w for w in self.x.windows() if w.id not in ids]
+
+    def wait_new_window(self, known, what, timeout=20.0):
+        return wait_until(lambda: f"{what} (shown: {self.x.describe_windows()})",
+                          lambda: (self.new_windows(known) or [None])[0], timeout)
+
+    def expect(self, condition, message):
+        if not condition:
+            raise StepFailed(message)
+
+    # --- the subject tree on the screen -------------------------------------------------------
+
+    def tree_picture(self, main):
+        return self.x.pixels(main)
+
+    def measure_tree(self, main):
+        """Finds the rows of the tree from its selected first row: its band of highlight."""
+        left, top, width, height = (round(v / 15) for v in MAIN_TREE)
+        self.tree_left = left
+        picture = self.tree_picture(main)
+        column = left + width - 30
+        band = [y for y in range(top + 1, top + height - 1)
+                if _is_highlight(picture.at(column, y))]
+        self.expect(band, "the first node of the tree is not shown selected after the login")
+        self.row_top = band[0]
+        self.row_height = band[-1] - band[0] + 1
+        self.expect(10 <= self.row_height <= 40,
+                    f"the selected row of the tree is {self.row_height} px high")
+
+    def row_point(self, main, row, indent=0):
+        y = self.row_top + self.row_height * row + self.row_height // 2
+        x = self.tree_left + 60 + 19 * indent
+        return main.x + x, main.y + y
+
+    def tree_rows_shown(self, main):
+        """How many rows the tree shows, counted from the top until the first empty one."""
+        left, top, width, height = (round(v / 15) for v in MAIN_TREE)
+        picture = self.tree_picture(main)
+        rows = 0
+        while True:
+            y0 = self.row_top + rows * self.row_height
+            if y0 + self.row_height > top + height - 2:
+                return rows
+            occupied = any(min(picture.at(x, y)) < 200
+                           for y in range(y0 + 2, y0 + self.row_height - 2)
+                           for x in range(left + 4, left + width - 24, 2))
+            if not occupied:
+                return rows
+            rows += 1
+
+    def rows_picture(self, main, first, count):
+        left, _, width, _ = (round(v / 15) for v in MAIN_TREE)
+        picture = self.tree_picture(main)
+        return picture.region(left + 2, self.row_top + first * self.row_height, width - 24,
+                              count * self.row_height)
+
+    def wait_rows(self, main, count, what):
+        wait_until(lambda: f"{what}: the tree shows {self.tree_rows_shown(main)} rows, "
+                           f"not {count}",
+                   lambda: self.tree_rows_shown(main) == count, timeout=15)
+
+    # --- the journey --------------------------------------------------------------------------
+
+    def run(self):
+        self.prepare()
+        self.x.start()
+        self.start_program()
+        login_name = f"{self.cap[29]} {PRODUCT}"
+
+        self.step("the first start shows the login window with an empty list")
+        login = self.x.wait_window(login_name, timeout=60)
+        self.expect((login.w, login.h) == (467, 254), f"the login window is {login.w}x{login.h}")
+        self.expect(os.path.isfile(os.path.join(self.program_dir, "Users.dat")),
+                    "the first start made no Users.dat in the program folder")
+        self.expect(self.users_rows() == "", "a new Users.dat already holds profiles")
+        self.shot("01-login-first-start", login)
+
+        self.step("a new profile with a password")
+        self.x.click(login.centre_of(*LOGIN_BUTTON[1]))
+        profile = self.x.wait_window(self.cap[30])
+        self.x.click(profile.centre_of(*PROFILE_FIRST))
+        self.x.type("Anna")
+        self.x.key("Tab")
+        self.x.type("Berg")
+        self.x.key("Tab", "Tab", "space")  # past the face picker to the password tick box
+        self.x.type("Geheim7")
+        self.x.key("Tab")
+        self.x.type("Geheim7")
+        self.shot("02-new-profile", profile)
+        known = self.x.windows()
+        self.x.click(profile.centre_of(*PROFILE_OK))
+
+        self.step("the first profile is told that it is the administrator")
+        notice = self.wait_new_window(known, "the administrator's notice")
+        self.shot("03-administrator-notice", notice)
+        self.x.click(notice.centre_of(*NOTICE_OK))
+        self.x.wait_gone(notice)
+        self.x.wait_gone(profile)
+        rows = self.users_rows()
+        self.expect(rows == "1|Anna|Berg|Geheim7|1", f"tblUsers after the first profile: {rows!r}")
+
+        self.step("log in with the password")
+        self.x.click(login.centre_of(*LOGIN_PASSWORD))
+        self.x.type("Geheim7")
+        self.shot("04-login-password", login)
+        self.x.key("Return")
+        main = self.x.wait_window(f"{PRODUCT}  [Anna Berg]")
+        self.x.wait_gone(login)
+        self.expect((main.w, main.h) == (800, 574), f"the main window is {main.w}x{main.h}")
+        wait_until("the tree to show its first node selected",
+                   lambda: any(_is_highlight(p) for p in self._tree_column(main)), timeout=15)
+        self.measure_tree(main)
+        self.wait_rows(main, 3 + self.virtual_files(), "after the login")
+        self.shot("05-main-window", main)
+        admin_button_as_administrator = self.x.pixels(main).region(
+            *(round(v / 15) for v in MAIN_ADMIN))
+
+        self.step("open the installed subjects and the first subject")
+        subjects = sorted(f for f in os.listdir(os.path.join(self.program_dir, self.cap[10])))
+        self.x.click(self.row_point(main, 0))
+        self.wait_rows(main, 3 + self.virtual_files() + len(subjects), "installed subjects open")
+        first_subject = os.path.join(self.program_dir, self.cap[10], subjects[0])
+        phrase_count = int(self.sql(first_subject, "SELECT count(*) FROM tblPhrases"))
+        self.x.click(self.row_point(main, 1, indent=1))
+        # The click lists the phrases; open the subject with the keyboard.
+        self.x.click(self.row_point(main, 1, indent=1))
+        self.x.key("Right")
+        expected = min(3 + self.virtual_files() + len(subjects) + phrase_count,
+                       self.rows_that_fit())
+        self.wait_rows(main, expected, "the first subject open")
+        self.shot("06-subject-open", main)
+
+        self.step("hear its first phrase (double click)")
+        sound = os.path.join(self.tmp, "~selectedphrase.wav")
+        known = self.x.windows()
+        self.x.click(self.row_point(main, 2, indent=2), repeat=2)
+        phrase_window = self.wait_new_window(known, "the window that shows the phrase heard")
+        self.shot("07-hear-phrase", phrase_window)
+        self.x.wait_gone(phrase_window, timeout=15)
+        self.expect(os.path.isfile(sound), f"hearing wrote no sound file {sound}")
+        with open(sound, "rb") as f:
+            heard = f.read().hex().upper()
+        stored = self.sql(first_subject,
+                          "SELECT hex(bsound) FROM tblPhrases ORDER BY pkPhraseNo LIMIT 1")
+        self.expect(heard[:8] == "52494646", "the sound file is not a WAVE file")
+        self.expect(heard == stored, "the sound heard is not the first phrase's sound")
+
+        self.step("close the installed subjects and draw random phrases")
+        self.x.click(self.row_point(main, 0))
+        base_rows = 3 + self.virtual_files()
+        self.wait_rows(main, base_rows, "installed subjects closed")
+        first_draw = self.draw_random_phrases(main, base_rows)
+        self.shot("08-random-phrases", main)
+
+        self.step("draw random phrases again: another draw")
+        self.x.click(self.row_point(main, 2))  # closes the drawn set
+        self.wait_rows(main, base_rows, "random phrases closed")
+        second_draw = self.draw_random_phrases(main, base_rows)
+        self.expect(first_draw != second_draw, "two draws of random phrases showed the same rows")
+
+        self.step("change user: the login window again, a second profile without a password")
+        rows_before = self.tree_rows_shown(main)
+        self.x.click(main.centre_of(*MAIN_CHANGE_USER))
+        login = self.x.wait_window(login_name)
+        self.x.wait_gone(main)
+        self.x.click(login.centre_of(*LOGIN_BUTTON[1]))
+        profile = self.x.wait_window(self.cap[30])
+        self.x.click(profile.centre_of(*PROFILE_FIRST))
+        self.x.type("Ben")
+        self.x.key("Tab")
+        self.x.type("Kurz")
+        self.x.click(profile.centre_of(*PROFILE_OK))
+        self.x.wait_gone(profile)
+        rows = self.users_rows()
+        self.expect(rows == "1|Anna|Berg|Geheim7|1\n2|Ben|Kurz||1",
+                    f"tblUsers after the second profile: {rows!r}")
+        self.shot("09-login-two-profiles", login)
+
+        self.step("log in as the second profile: no administration")
+        self.log_in_second_entry(login)
+        main = self.x.wait_window(f"{PRODUCT}  [Ben Kurz]")
+        self.x.wait_gone(login)
+        self.wait_rows(main, rows_before, "the tree after the change of user (as it was left)")
+        self.shot("10-main-second-user", main)
+        admin_button = self.x.pixels(main).region(*(round(v / 15) for v in MAIN_ADMIN))
+        self.expect(admin_button != admin_button_as_administrator,
+                    "the administration button looks the same for a student as for the "
+                    "administrator")
+        known = self.x.windows()
+        self.x.click(main.centre_of(*MAIN_ADMIN))
+        time.sleep(1.0)  # a window that is not to come: give it time to show up wrongly
+        extra = self.new_windows(known)
+        self.expect(not extra, f"a student opened a window with the administration button: {extra}")
+
+        self.step("quit with the main window's close box")
+        self.x.close(main)
+        try:
+            status = self.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the program did not end within 20 s of closing its main window")
+        self.ended = True
+        self.expect(status == 0, f"the program ended with status {status}")
+
+        self.step("the files left behind")
+        self.check_files_at_end()
+
+    def rows_that_fit(self):
+        _, top, _, height = (round(v / 15) for v in MAIN_TREE)
+        return (top + height - 2 - self.row_top) // self.row_height
+
+    def virtual_files(self):
+        folder = os.path.join(self.program_dir, self.cap[11])
+        return len([f for f in os.listdir(folder) if f.endswith(".vger")])
+
+    def _tree_column(self, main):
+        left, top, width, height = (round(v / 15) for v in MAIN_TREE)
+        picture = self.tree_picture(main)
+        return [picture.at(left + width - 30, y) for y in range(top + 1, top + height - 1)]
+
+    def draw_random_phrases(self, main, base_rows):
+        """Opens "Random phrases" and the drawn set; returns the picture of the ten phrases."""
+        self.x.click(self.row_point(main, 2))
+        self.wait_rows(main, base_rows + 1, "the set of random phrases")
+        self.x.click(self.row_point(main, 3, indent=1))  # the set itself, drawn already
+        self.x.key("Right")
+        self.wait_rows(main, base_rows + 11, "ten random phrases")
+        return self.rows_picture(main, 4, 10)
+
+    def log_in_second_entry(self, login):
+        """Selects the second entry of the list with the pointer and logs in with Enter."""
+        left, top, width, height = (round(v / 15) for v in LOGIN_LIST)
+        picture = self.x.pixels(login)
+        column = left + width // 2
+        band = [y for y in range(top, top + height) if _is_highlight(picture.at(column, y))]
+        self.expect(band, "the login list shows no selected entry")
+        row_height = band[-1] - band[0] + 1
+        self.x.click((login.x + column, login.y + band[-1] + row_height // 2))
+        time.sleep(0.3)
+        self.x.key("Return")
+
+    def check_files_at_end(self):
+        users = os.path.join(self.program_dir, "Users.dat")
+        self.expect(self.sql(users, "PRAGMA integrity_check") == "ok",
+                    "Users.dat is damaged at the end")
+        rows = self.users_rows()
+        self.expect(rows == "1|Anna|Berg|Geheim7|1\n2|Ben|Kurz||1",
+                    f"tblUsers at the end: {rows!r}")
+        left = sorted(os.listdir(self.tmp))
+        self.expect(not left, f"temporary files left in TMPDIR: {left}")
+        stray = [f for f in os.listdir(self.program_dir)
+                 if f.endswith(("-journal", "-wal", ".partial")) or f.startswith("Users.") and
+                 f != "Users.dat"]
+        self.expect(not stray, f"files left in the program folder: {stray}")
+        with open(os.path.join(self.artefacts, "program.log"), "rb") as f:
+            output = f.read().decode("utf-8", "replace")
+        for sign in ("ERROR: AddressSanitizer", "runtime error:", "QObject::", "Segmentation"):
+            self.expect(sign not in output, f'the program reported "{sign}" (see program.log)')
+
+
+def _is_highlight(rgb):
+    r, g, b = rgb
+    return b > 150 and r < 120 and g < 200
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--artefacts")
+    parser.add_argument("--keep", action="store_true", help="keep the run's folder")
+    args = parser.parse_args()
+    artefacts = args.artefacts or os.path.join(args.build, "e2e", "artefacts")
+
+    missing = missing_tools()
+    if missing:
+        print(f"SKIPPED: the journey needs {', '.join(missing)} (scripts/install-deps)")
+        return SKIPPED
+
+    journey = Journey(args.build, artefacts, args.keep)
+
+    def too_long(signum, frame):
+        raise StepFailed(f"the whole journey took longer than {WHOLE_JOURNEY_SECONDS} s")
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(WHOLE_JOURNEY_SECONDS)
+    failed = True
+    try:
+        journey.run()
+        failed = False
+    except StepFailed as e:
+        print(f"FAILED at step {journey.step_no}: {e}")
+    except Exception as e:  # a fault of the driver itself is a failure too, with its place
+        import traceback
+        traceback.print_exc()
+        print(f"FAILED at step {journey.step_no}: {type(e).__name__}: {e}")
+    finally:
+        signal.alarm(0)
+        journey.finish(failed)
+    elapsed = time.monotonic() - journey.started
+    if failed:
+        print(f"the journey failed after {elapsed:.1f} s; pictures in {artefacts}")
+        return 1
+    print(f"the journey passed in {elapsed:.1f} s; pictures in {artefacts}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
