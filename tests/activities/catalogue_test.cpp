@@ -95,6 +95,12 @@ TEST_F(Catalogue, GetActivitiesLaysOutTheButtonsWithTheirPictures) {
             EXPECT_EQ(main().btnAct[17]->objectName(), QStringLiteral("btnAct_17"));
             main().VScroll->setValue(800);
             EXPECT_EQ(main().picActs->y(), -px(800));
+            // While the thumb is dragged the grid stays; it follows when the thumb is let go.
+            main().VScroll->setSliderDown(true);
+            main().VScroll->setSliderPosition(400);
+            EXPECT_EQ(main().picActs->y(), -px(800));
+            main().VScroll->setSliderDown(false);
+            EXPECT_EQ(main().picActs->y(), -px(400));
         }
         for (int i = 0; i < programs; ++i) {
             EXPECT_EQ(buttonColor(i), QColor(Qt::blue).rgb()) << i;

@@ -327,6 +327,25 @@ TEST_F(Launch, AReadOnlyTemporaryFolderIsReportedAndLeavesNothing) {
     EXPECT_TRUE(QDir(path("tmp")).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Launch, ASoundFileThatCannotBeWrittenTakesTheOthersAlong) {
+    addSubject(QStringLiteral("words.ger"), 5);
+    build();
+    // Slot 4's name is taken by a folder: slots 1 to 3 are written before the failure.
+    ASSERT_TRUE(QDir().mkpath(modMain::studySoundFilePath(4)));
+    port.answerNext(MsgAnswer::OK);
+
+    launchFrom(installedNode(QStringLiteral("Words")));
+
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains("Get_Phraes_to_Study: C160"));
+    for (int slot : {1, 2, 3, 5}) {
+        EXPECT_FALSE(QFileInfo::exists(modMain::studySoundFilePath(slot))) << slot;
+    }
+    EXPECT_FALSE(QFileInfo::exists(modMain::studySetFilePath()));
+    EXPECT_TRUE(port.startedPrograms().empty());
+    EXPECT_TRUE(main().isEnabled());
+}
+
 TEST_F(Launch, TheRealPortStartsTheProgramWithTheStudySetFileName) {
     const QString seen = path("seen.txt");
     addActivity(QStringLiteral("Echo  game.exe"),
