@@ -47,3 +47,8 @@ endif()
 if(TARGET tests_activities)
   target_link_libraries(tests_activities PRIVATE lrv_activity_kit)
 endif()
+
+if(TARGET catalogue_bench)
+  add_executable(activities_bench ${CMAKE_SOURCE_DIR}/bench/activities_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+  target_link_libraries(activities_bench PRIVATE lrv_ui lrv_activity_kit lrv_content_builder)
+endif()

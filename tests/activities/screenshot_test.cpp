@@ -33,9 +33,13 @@ protected:
                                  {"Bis morgen!", "See you tomorrow!", ""}};
         StudySet.assign(11, StudyItem{});
         for (int n = 1; n <= 5; ++n) {
-            StudySet[size_t(n)] = {"greetings.ger", n, QString::fromUtf8(rows[n - 1][0]),
-                                   QString::fromUtf8(rows[n - 1][1]), QString::fromUtf8(rows[n - 1][2]),
-                                   modMain::studySoundFilePath(n), n};
+            StudySet[size_t(n)] = {"greetings.ger",
+                                   n,
+                                   QString::fromUtf8(rows[n - 1][0]),
+                                   QString::fromUtf8(rows[n - 1][1]),
+                                   QString::fromUtf8(rows[n - 1][2]),
+                                   modMain::studySoundFilePath(n),
+                                   n};
         }
         StudyCount = 5;
         modMain::StudySubjectText = QStringLiteral("Greetings");

@@ -1,0 +1,128 @@
+// Activity timings: from the button's click to the activity process started (ten sounds of
+// 100 KB each, the real port starting a real program), and an activity program's window up
+// from its study-set file. Run by hand from a Release build; figures go to docs/performance.md.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "activities/activity_panel.h"
+#include "activities/study_set.h"
+#include "activity_programs/flashcards_window.h"
+#include "activity_programs/quiz_window.h"
+#include "app/frm_main.h"
+#include "app/shared_state.h"
+#include "catalogue/subject_tree.h"
+#include "lrv-content/content_builder.h"
+
+using namespace lrv;
+
+namespace {
+
+struct Figures {
+    double median;
+    double worst;
+};
+
+Figures measure(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("TMPDIR", (dir.path() + "/tmp").toUtf8());
+    QDir().mkpath(dir.path() + "/tmp");
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    const QString installed = dir.path() + "/installed/";
+    const QString activities = dir.path() + "/Activities/";
+    QDir().mkpath(installed);
+    QDir().mkpath(activities);
+    QDir().mkpath(dir.path() + "/virtual");
+
+    Captions.redim(170);
+    for (int n = 1; n <= 169; ++n) {
+        Captions.set(n, QStringLiteral("Caption %1").arg(n));
+    }
+    ProgramCode = "lrvger";
+    ProductTitle = "Lorvanta German";
+    LanguageCode = "ger";
+    LearnerLanguage = "English";
+    TargetLanguage = "German";
+    CurrentUser = "Ana Diaz";
+    AppDataDir = dir.path() + "/";
+    InstalledSubjectsDir = installed;
+    VirtualSubjectsDir = dir.path() + "/virtual/";
+
+    // Ten phrases of 100 KB of sound each (a 16-bit mono WAVE of 50,000 samples).
+    std::vector<content::PhraseRow> rows;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({"Satz " + n, "phrase " + n, "other " + n, content::tinyWav(51200), 0});
+    }
+    content::makeInstalledSubject((installed + "bench.ger").toStdString(), "lrvger", rows);
+    {
+        QFile program(activities + "Bench.exe");
+        program.open(QIODevice::WriteOnly);
+        program.write("#!/bin/sh\nexit 0\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    }
+
+    auto* window = new FrmMain();
+    window->File1.setPattern("*.ger");
+    window->File1.setPath(installed);
+    window->File2.setPattern("*.vger");
+    window->File2.setPath(dir.path() + "/virtual");
+    window->ActivitiesDir = activities;
+    window->FileAct.setPath(activities);
+    window->FileAct.Refresh();
+    window->LastActIndex = 0;
+    window->subjects().Create_Folders();
+    window->subjects().Get_Subjects();
+    TreeView& tree = *window->TreeFolders;
+    const int subject = tree.children(1).front();
+    tree.select(subject);
+
+    const Figures launch = measure(30, [&] { window->activities().btnAct_Click(0); });
+    std::printf(
+        "click to activity started (10 sounds of %zu bytes): median %.2f ms, worst %.2f ms\n",
+        rows[0].sound.size(), launch.median, launch.worst);
+
+    const QString studySet = modMain::studySetFilePath();
+    const Figures flash = measure(30, [&] {
+        activity::FlashcardsWindow w(activity::readStudySetFile(studySet));
+        w.show();
+        QCoreApplication::processEvents();
+    });
+    std::printf("Flash cards window up from the study set: median %.2f ms, worst %.2f ms\n",
+                flash.median, flash.worst);
+    const Figures quiz = measure(30, [&] {
+        activity::QuizWindow w(activity::readStudySetFile(studySet));
+        w.show();
+        QCoreApplication::processEvents();
+    });
+    std::printf("Listening quiz window up from the study set: median %.2f ms, worst %.2f ms\n",
+                quiz.median, quiz.worst);
+    modMain::Delete_Study_Files();
+    delete window;
+    return 0;
+}
