@@ -282,7 +282,9 @@ TEST_F(Launch, ANewStudySetDeletesTheFilesOfTheOldOne) {
     for (int slot = 4; slot <= 10; ++slot) {
         EXPECT_FALSE(QFileInfo::exists(modMain::studySoundFilePath(slot))) << slot;
     }
-    modMain::Delete_Study_Files();
+    // Unloading the main window (the end of the program) takes the last study set along.
+    main().Unload();
+    EXPECT_TRUE(port.ended());
     EXPECT_TRUE(QDir(path("tmp")).entryList(QDir::Files).isEmpty());
 }
 
