@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "activities/activity_launch.h"
 #include "activities/activity_panel.h"
 #include "activities/study_set.h"
 #include "activity_programs/flashcards_window.h"
@@ -21,6 +22,7 @@
 #include "app/shared_state.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
+#include "platform/system_port.h"
 
 using namespace lrv;
 
@@ -106,6 +108,18 @@ int main(int argc, char** argv) {
     std::printf(
         "click to activity started (10 sounds of %zu bytes): median %.2f ms, worst %.2f ms\n",
         rows[0].sound.size(), launch.median, launch.worst);
+
+    // Where the time goes.
+    ActivityLauncher& launcher = window->activities().launcher();
+    const Figures collect = measure(30, [&] { launcher.Get_Phraes_to_Study(subject); });
+    const Figures write = measure(30, [&] { modMain::Write_Study_File(); });
+    const Figures start = measure(30, [&] {
+        sys().startProgram(activities + "Bench.exe", {modMain::studySetFileName()}, activities);
+    });
+    std::printf(
+        "  of which: collect and write the sounds %.2f ms, study-set file %.2f ms, "
+        "start the process %.2f ms (medians)\n",
+        collect.median, write.median, start.median);
 
     const QString studySet = modMain::studySetFilePath();
     const Figures flash = measure(30, [&] {

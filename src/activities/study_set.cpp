@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/shared_state.h"
@@ -82,14 +82,21 @@ QByteArray studySetText() {
 
 void Write_Study_File() {
     // Written aside and renamed into place, so that a full or read-only folder never leaves
-    // half a study set for an activity to read.
-    QSaveFile file(studySetFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(file.errorString().toStdString());
-    }
+    // half a study set for an activity to read. No flush to the disk: the file is temporary,
+    // and the rename alone already makes it appear whole.
+    const QString path = studySetFilePath();
+    const QString aside = path + QStringLiteral(".part");
     const QByteArray bytes = studySetText();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error(file.errorString().toStdString());
+    QFile file(aside);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    const QString reason = file.errorString();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(aside).constData(),
+                                QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(aside);
+        throw std::runtime_error(
+            (written ? QStringLiteral("the file could not be renamed") : reason).toStdString());
     }
 }
 
