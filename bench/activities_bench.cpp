@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,8 +49,49 @@ Figures measure(int runs, const std::function<void()>& work) {
 
 }  // namespace
 
+// The child run: an activity program's start as its own main runs it, up to the window shown.
+int windowChild(int argc, char** argv, const char* studySet, bool quiz) {
+    QApplication app(argc, argv);
+    auto window = activity::openActivity(
+        QString::fromLocal8Bit(studySet),
+        [quiz](activity::StudySetFile set) -> std::unique_ptr<activity::ActivityWindow> {
+            if (quiz) {
+                return std::make_unique<activity::QuizWindow>(std::move(set));
+            }
+            return std::make_unique<activity::FlashcardsWindow>(std::move(set));
+        });
+    QCoreApplication::processEvents();
+    std::printf("up\n");
+    std::fflush(stdout);
+    return window ? 0 : 1;
+}
+
+// From the start of the process to the window shown, in a process of its own; the child's
+// end is not counted.
+Figures processWindow(const QString& studySet, bool quiz) {
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        QProcess child;
+        QElapsedTimer timer;
+        timer.start();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {quiz ? QStringLiteral("--quiz-window") : QStringLiteral("--cards-window"), studySet});
+        while (!child.canReadLine() && child.waitForReadyRead(10000)) {
+        }
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        child.waitForFinished(10000);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && (std::strcmp(argv[1], "--cards-window") == 0 ||
+                      std::strcmp(argv[1], "--quiz-window") == 0)) {
+        return windowChild(argc, argv, argv[2], std::strcmp(argv[1], "--quiz-window") == 0);
+    }
     QTemporaryDir dir;
     qputenv("TMPDIR", (dir.path() + "/tmp").toUtf8());
     QDir().mkpath(dir.path() + "/tmp");
@@ -136,6 +179,11 @@ int main(int argc, char** argv) {
     });
     std::printf("Listening quiz window up from the study set: median %.2f ms, worst %.2f ms\n",
                 quiz.median, quiz.worst);
+    for (bool isQuiz : {false, true}) {
+        const Figures up = processWindow(studySet, isQuiz);
+        std::printf("%s: from exec to the window shown: median %.2f ms, worst %.2f ms\n",
+                    isQuiz ? "Listening quiz" : "Flash cards", up.median, up.worst);
+    }
     modMain::Delete_Study_Files();
     delete window;
     return 0;
