@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 
 #include "platform/services.h"
 #include "platform/system_port.h"
@@ -20,6 +21,9 @@ ActivityWindow::ActivityWindow(StudySetFile set, Text nameText)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     resize(640, 420);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void ActivityWindow::playPhrase(int i) {
