@@ -10,6 +10,7 @@
 
 #include "activities/activities_fixture.h"
 #include "activities/activity_layout.h"
+#include "app/frm_splash.h"
 #include "app/shared_state.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -215,6 +216,17 @@ TEST_F(Catalogue, ThePointerLightsOneButtonAndAPressClicksAndLaunches) {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, 5));
     EXPECT_EQ(port.sounds().size(), 4u);
     EXPECT_EQ(port.startedPrograms().size(), 1u);
+}
+
+TEST_F(Catalogue, TheSplashTellsWhichActivityIsLoading) {
+    addPrograms(2);
+    FrmSplash::get().Show();
+    panel().Get_Activities();
+    ASSERT_NE(FrmSplash::peek(), nullptr);
+    // The newest line comes first.
+    EXPECT_TRUE(FrmSplash::peek()->txtStatus->toPlainText().startsWith(
+        "C8\nC23 Game01.exe\nC8\nC23 Game00.exe\n"))
+        << FrmSplash::peek()->txtStatus->toPlainText().toStdString();
 }
 
 TEST_F(Catalogue, ResetChangesNoButtonWithoutPictures) {
