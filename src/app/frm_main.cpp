@@ -199,6 +199,7 @@ void FrmMain::buildImageLists() {
 
 void FrmMain::wireEvents() {
     connectChangeUser(*this);
+    m_activities->wire();
     SubjectBrowser& browse = *m_browser;
     TreeFolders->onNodeClick = [&browse](int node) { browse.nodeClick(node); };
     TreeFolders->onExpand = [&browse](int node) { browse.nodeExpand(node); };

@@ -63,6 +63,9 @@ void FrmMain::Form_Load() {
     Get_System_Messages();
     Get_Tips();
     Get_Activities();
+    if (endRequested()) {
+        return;
+    }
 
     step("Unload_Splash");
     if (FrmSplash* splash = FrmSplash::peek()) {
