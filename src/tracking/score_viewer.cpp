@@ -1,5 +1,7 @@
 #include "tracking/score_viewer.h"
 
+#include <algorithm>
+
 #include "activities/study_set.h"
 #include "app/shared_state.h"
 #include "platform/system_port.h"
@@ -183,6 +185,12 @@ void ScoreViewer::showScores(int position, int node) {
         list.setSubItem(entry, 1, line.score);
         list.setSubItem(entry, 2, line.date);
         list.setSubItem(entry, 3, line.time);
+    }
+    // A long date or time format of the user's locale would be cut off in the design's widths.
+    for (int column : {2, 3}) {
+        const int design = list.columnWidth(column);
+        list.resizeColumnToContents(column);
+        list.setColumnWidth(column, std::max(design, list.columnWidth(column)));
     }
     list.setUpdatesEnabled(true);
 }

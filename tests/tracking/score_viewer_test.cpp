@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "platform/toolkit/twips.h"
 #include "tracking/score_store.h"
 #include "tracking/score_viewer.h"
 #include "tracking_fixture.h"
@@ -168,6 +169,9 @@ TEST_F(ScoreViewerTest, ChoosingAViewAgainEmptiesTheList) {
     chooseView(0);
     admin().TreeView1->clickNode(nodeOf(QStringLiteral("Bob Brown"), QStringLiteral("Memory")));
     ASSERT_EQ(admin().ListView1->count(), 2);
+    // Short dates and times keep the design's widths.
+    EXPECT_EQ(admin().ListView1->columnWidth(2), px(1000));
+    EXPECT_GE(admin().ListView1->columnWidth(3), px(1300));  // the last one takes the rest
     chooseView(0);
     EXPECT_EQ(admin().ListView1->count(), 0);
     EXPECT_EQ(admin().TreeView1->count(), 12);
@@ -237,6 +241,22 @@ TEST_F(ScoreViewerTest, OddTextsAreShownAsTheyAre) {
     // A date or time in another form is shown as stored.
     EXPECT_EQ(admin().ListView1->subItem(1, 2), QStringLiteral("yesterday"));
     EXPECT_EQ(admin().ListView1->subItem(1, 3), QStringLiteral("noon"));
+}
+
+TEST_F(ScoreViewerTest, LongDatesAndTimesAreNotCutOff) {
+    seed({{"Ann", "Admin", "", 5}},
+         {{"Ann Admin", "Quiz", "Food", "ok", 1, "the third of November in the year 2026",
+           "a quarter past eleven in the morning"}});
+    const ListView& list = *admin().ListView1;
+    const int designDate = list.columnWidth(2);
+    chooseView(0);
+    admin().TreeView1->clickNode(nodeOf(QStringLiteral("Ann Admin"), QStringLiteral("Quiz")));
+    for (int column : {2, 3}) {
+        EXPECT_GT(list.columnWidth(column),
+                  list.fontMetrics().horizontalAdvance(list.subItem(1, column)))
+            << column;
+    }
+    EXPECT_GT(list.columnWidth(2), designDate);
 }
 
 TEST_F(ScoreViewerTest, NullsReadAsEmpty) {
