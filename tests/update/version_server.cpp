@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace lrv::test {
 
 VersionServer::VersionServer() {
@@ -111,15 +113,27 @@ void VersionServer::serve(int client) {
         head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
     }
     head += "\r\n";
-    const QByteArray bytes = head + a.body;
     // The client may hang up early (a refused body): stop sending then.
-    for (qsizetype sent = 0; sent < bytes.size();) {
-        const ssize_t n = ::send(client, bytes.constData() + sent,
-                                 static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0) {
-            break;
+    auto sendAll = [client](const QByteArray& bytes) {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(client, bytes.constData() + sent,
+                                     static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += n;
         }
-        sent += n;
+        return true;
+    };
+    if (a.trickleMs <= 0) {
+        sendAll(head + a.body);
+    } else if (sendAll(head)) {
+        for (qsizetype i = 0; i < a.body.size() && !m_stop; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(a.trickleMs));
+            if (!sendAll(a.body.mid(i, 1))) {
+                break;
+            }
+        }
     }
     ::close(client);
 }

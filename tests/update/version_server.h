@@ -20,6 +20,7 @@ struct Answer {
     bool announceLength = true;  // false: no Content-Length, the body ends when the server closes
     bool silent = false;         // accept and never answer
     QByteArray location;         // a redirect's target
+    int trickleMs = 0;           // > 0: the body byte by byte, this long apart
 };
 
 // The answers the tests use.
@@ -37,6 +38,11 @@ inline Answer withoutLength(const QByteArray& body) {
 inline Answer silence() {
     Answer a;
     a.silent = true;
+    return a;
+}
+inline Answer trickle(const QByteArray& body, int everyMs) {
+    Answer a = withBody(body);
+    a.trickleMs = everyMs;
     return a;
 }
 inline Answer redirectTo(const QByteArray& location) {
