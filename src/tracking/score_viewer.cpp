@@ -211,13 +211,14 @@ void ScoreViewer::btnClearDatabase_Click() {
     }
     QString kept;
     try {
-        modMain::Delete_Study_Files();
         kept = clearUserDatabase(profiles::userDatabasePath());
     } catch (const std::exception& e) {
-        // Nothing was moved: the program goes on with the database as it was.
+        // Nothing was moved: the program goes on as it was, an activity still running included.
         MsgBox(cap(170) + vbCrLf + vbCrLf + errorText(e));
         return;
     }
+    // Only once the database is gone: a failed clearing must not take a running activity's files.
+    modMain::Delete_Study_Files();
     profiles::showNotice(cap(61) + vbCrLf + vbCrLf + cap(171) + vbCrLf + kept);
     EndProgram(0);
 }

@@ -165,6 +165,9 @@ TEST_F(ClearingTest, AFolderThatCannotBeWrittenKeepsEverything) {
     EXPECT_TRUE(report.title.isEmpty());
     EXPECT_THAT(dataFiles(), ElementsAre("Users.dat"));
     EXPECT_EQ(digest(usersPath()), before);
+    for (const QString& f : studyFiles) {
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    }
     EXPECT_FALSE(port.ended());
     EXPECT_TRUE(port.modalsShown().empty());
     EXPECT_TRUE(FrmAdmin::isLoaded());
@@ -184,6 +187,10 @@ TEST_F(ClearingTest, AnActivitySavingAScoreKeepsEverything) {
     EXPECT_TRUE(port.messages()[2].request.text.startsWith(caption(170)));
     EXPECT_THAT(port.messages()[2].request.text.toStdString(), HasSubstr("in use"));
     EXPECT_FALSE(port.ended());
+    // The running activity keeps its study set.
+    for (const QString& f : studyFiles) {
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    }
     // The activity's score lands where the activity expects it.
     activity.execute("COMMIT");
     activity.close();
