@@ -191,8 +191,9 @@ bool FrmMain::Weekly_Update_Check() {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     QDate checked = parseStoredDate(
         Get_Registry_Value(HKEY_CURRENT_USER, key, QStringLiteral("DateChecked"), QString()));
-    if (!checked.isValid()) {
-        // Empty or unreadable: start counting the week from today.
+    if (!checked.isValid() || checked > QDate::currentDate()) {
+        // Empty, unreadable or in the future (which would stop the checks for good): start
+        // counting the week from today.
         checked = QDate::currentDate();
         Save_Registry_Value(HKEY_CURRENT_USER, key, QStringLiteral("DateChecked"), today);
     }
