@@ -16,3 +16,11 @@ target_link_libraries(catalogue_bench PRIVATE lrv_ui lrv_content_builder)
 
 add_executable(phrases_bench ${CMAKE_SOURCE_DIR}/bench/phrases_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(phrases_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(tracking_bench ${CMAKE_SOURCE_DIR}/bench/tracking_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(tracking_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(update_bench ${CMAKE_SOURCE_DIR}/bench/update_bench.cpp
+  ${CMAKE_SOURCE_DIR}/tests/update/version_server.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/update)
+target_link_libraries(update_bench PRIVATE lrv_ui)

@@ -1,13 +1,236 @@
 #include "activities/activity_panel.h"
 
+#include <QEvent>
+#include <QFile>
+#include <QMouseEvent>
+
+#include "activities/activity_launch.h"
+#include "activities/activity_layout.h"
 #include "app/frm_main.h"
+#include "app/frm_splash.h"
+#include "app/shared_state.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/recordset.h"
+#include "mainwindow/side_menu.h"
+#include "platform/dialogs.h"
+#include "platform/services.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/twips.h"
 
 namespace lrv {
 
-void ActivityPanel::Get_Activities() {
-    (void)m_window;
+namespace {
+
+const char* const kTempPicture = "0X2341KLZX.dat";
+
+// One picture through the temporary file, as the loader reads only files. Throws when the
+// cell holds no picture.
+QPixmap pictureThroughFile(const data::Bytes& bytes) {
+    QString temp = modMain::Get_Temp_Path();
+    if (temp.isEmpty()) {
+        temp = QStringLiteral("/");
+    }
+    temp += QLatin1String(kTempPicture);
+    QFile::remove(temp);
+    {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
+                qint64(bytes.size())) {
+            QFile::remove(temp);
+            throw std::runtime_error("the picture could not be written to the temporary folder");
+        }
+    }
+    const QPixmap picture = LoadPicture(temp);
+    QFile::remove(temp);
+    if (picture.isNull()) {
+        throw std::runtime_error("a picture cell holds no picture");
+    }
+    return picture;
 }
 
-void ActivityPanel::Reset_Activity_Pictures() {}
+}  // namespace
+
+ActivityPanel::ActivityPanel(FrmMain& window)
+    : m_window(window), m_launcher(std::make_unique<ActivityLauncher>(window)) {}
+
+ActivityPanel::~ActivityPanel() = default;
+
+void ActivityPanel::wire() {
+    // The grid follows the value only when it is set, not while the thumb is dragged.
+    m_window.VScroll->setTracking(false);
+    connect(m_window.VScroll, &QScrollBar::valueChanged, this,
+            [this](int value) { m_window.picActs->move(0, -px(value)); });
+}
+
+QString ActivityPanel::configPath(const QString& folder, const QString& programFile) {
+    const qsizetype dot = programFile.indexOf(QLatin1Char('.'));
+    return folder + (dot < 0 ? programFile : programFile.left(dot)) + QStringLiteral(".cfg");
+}
+
+QString ActivityPanel::pictureColumn(const QString& programCode) {
+    static const QStringList spanish = {QStringLiteral("lrveng"), QStringLiteral("lrvfra"),
+                                        QStringLiteral("lrvale"), QStringLiteral("lrvito")};
+    return spanish.contains(programCode) ? QStringLiteral("bSpanish") : QStringLiteral("bEnglish");
+}
+
+void ActivityPanel::Get_Activities() {
+    FrmMain& w = m_window;
+    const int count = w.LastActIndex + 1;
+    try {
+        if (count <= 0) {
+            return;
+        }
+        layOut(count);
+        for (int i = 0; i < count; ++i) {
+            const QString program = w.FileAct.List(i);
+            FrmSplash::prependStatus(Captions(23) + QLatin1Char(' ') + program);
+            DoEvents();
+            if (!Load_Activity_Images(static_cast<short>(i + 1),
+                                      configPath(w.ActivitiesDir, program),
+                                      pictureColumn(ProgramCode))) {
+                return;
+            }
+            w.btnAct[static_cast<size_t>(i)]->setPixmap(w.ImgOFF.picture(i + 1));
+            w.btnAct[static_cast<size_t>(i)]->show();
+            FrmSplash::prependStatus(Captions(8));
+            DoEvents();
+        }
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("Get_Activities"), errorText(e));
+    }
+}
+
+void ActivityPanel::layOut(int count) {
+    FrmMain& w = m_window;
+    const ActivityLayout layout = activityLayout(count);
+    for (int i = static_cast<int>(w.btnAct.size()); i < count; ++i) {
+        auto* button = new QLabel(w.picActs);
+        button->setObjectName(QStringLiteral("btnAct_%1").arg(i));
+        w.btnAct.push_back(button);
+    }
+    for (int i = 0; i < count; ++i) {
+        QLabel* button = w.btnAct[static_cast<size_t>(i)];
+        const QPoint at = layout.buttons[static_cast<size_t>(i)];
+        place(button, at.x(), at.y(), 2415, ActivityGrid::kButtonHeight);
+        button->setScaledContents(true);
+        button->setMouseTracking(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(this);
+        button->show();
+    }
+    w.picActs->resize(w.picActs->width(), px(layout.areaHeight));
+    w.lblMoreActs->move(w.lblMoreActs->x(), px(layout.moreActsTop));
+    w.VScroll->setMaximum(std::max(0, layout.scrollMax));
+    w.VScroll->setValue(0);
+    w.VScroll->setVisible(layout.scrollBar);
+}
+
+bool ActivityPanel::Load_Activity_Images(short imageIndex, const QString& cfgPath,
+                                         const QString& column) {
+    try {
+        data::Connection connection(
+            data::makeConnectionString(cfgPath.toStdString(), data::kTemplatePassword));
+        data::Recordset rows(connection, "SELECT * FROM tblImages");
+        rows.moveFirst();
+        const std::string name = column.toStdString();
+        m_window.ImgOFF.add(pictureThroughFile(rows.field(name).bytes()), imageIndex);
+        rows.moveNext();
+        if (rows.eof()) {
+            throw std::runtime_error("the highlighted picture is missing");
+        }
+        m_window.ImgON.add(pictureThroughFile(rows.field(name).bytes()), imageIndex);
+        return true;
+    } catch (const std::exception&) {
+        const QString program = m_window.FileAct.List(imageIndex - 1);
+        MsgBox(Captions(105) + vbCrLf + program + vbCrLf + vbCrLf + Captions(106), MsgButtons::OK,
+               MsgIcon::Critical, ProductTitle);
+        MsgBox(Captions(107), MsgButtons::OK, MsgIcon::Warning, ProductTitle);
+        EndProgram(0);
+        return false;
+    }
+}
+
+void ActivityPanel::Reset_Activity_Pictures() {
+    FrmMain& w = m_window;
+    for (int i = 0; i <= w.LastActIndex && i < static_cast<int>(w.btnAct.size()); ++i) {
+        const QPixmap resting = w.ImgOFF.picture(i + 1);
+        if (!resting.isNull()) {
+            w.btnAct[static_cast<size_t>(i)]->setPixmap(resting);
+        }
+    }
+}
+
+void ActivityPanel::buttonMouseMove(int k) {
+    FrmMain& w = m_window;
+    Reset_Activity_Pictures();
+    const QPixmap lit = w.ImgON.picture(k + 1);
+    if (!lit.isNull()) {
+        w.btnAct[static_cast<size_t>(k)]->setPixmap(lit);
+    }
+    w.sideMenu().Hide_Side_Menu();
+    QFont font = w.lblMoreActs->font();
+    font.setUnderline(false);
+    w.lblMoreActs->setFont(font);
+}
+
+void ActivityPanel::buttonMouseDown(int k) {
+    modMain::Play_Wave_Resource(QStringLiteral("click"), 1);
+    QLabel* button = m_window.btnAct[static_cast<size_t>(k)];
+    button->setFrameStyle(QFrame::Box | QFrame::Plain);
+    button->setLineWidth(1);
+}
+
+void ActivityPanel::buttonMouseUp(int k, bool inside) {
+    modMain::Play_Wave_Resource(QStringLiteral("click"), 1);
+    m_window.btnAct[static_cast<size_t>(k)]->setFrameStyle(QFrame::NoFrame);
+    if (inside) {
+        btnAct_Click(k);
+    }
+}
+
+void ActivityPanel::btnAct_Click(int index) {
+    m_launcher->launch(m_window.FileAct.List(index));
+}
+
+int ActivityPanel::buttonIndex(QObject* object) const {
+    const auto& buttons = m_window.btnAct;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] == object) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool ActivityPanel::eventFilter(QObject* watched, QEvent* event) {
+    const int k = buttonIndex(watched);
+    if (k < 0 || k > m_window.LastActIndex) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            buttonMouseMove(k);
+            return false;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                buttonMouseDown(k);
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                auto* button = static_cast<QWidget*>(watched);
+                buttonMouseUp(k, button->rect().contains(mouse->position().toPoint()));
+                return true;
+            }
+            return false;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}
 
 }  // namespace lrv

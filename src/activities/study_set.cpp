@@ -2,20 +2,40 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cstdio>
+#include <stdexcept>
 
 #include "app/shared_state.h"
+#include "data/schema.h"
 #include "platform/services.h"
 
 namespace lrv::modMain {
+
+QString StudySubjectText;
 
 namespace {
 QString handleText() {
     return QString::number(QCoreApplication::applicationPid());
 }
+
+void addLine(QByteArray& out, const QString& line) {
+    out += line.toUtf8();
+    out += "\r\n";
+}
+
+// Quotes inside the value are written as they are, not doubled: activities read the text
+// between the first and the last quote of the line.
+void addQuoted(QByteArray& out, const QString& value) {
+    addLine(out, QLatin1Char('"') + value + QLatin1Char('"'));
+}
 }  // namespace
 
+QString studySetFileName() {
+    return QStringLiteral("~lrv") + handleText() + QStringLiteral(".txt");
+}
+
 QString studySetFilePath() {
-    return Get_Temp_Path() + QStringLiteral("~lrv") + handleText() + QStringLiteral(".txt");
+    return Get_Temp_Path() + studySetFileName();
 }
 
 QString studySoundFilePath(int slot) {
@@ -28,6 +48,56 @@ void Delete_Study_Files() {
         QFile::remove(studySoundFilePath(n));
     }
     QFile::remove(studySetFilePath());
+}
+
+QString printForm(int number) {
+    return (number < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+           QString::number(number < 0 ? -qint64(number) : qint64(number)) + QLatin1Char(' ');
+}
+
+QByteArray studySetText() {
+    QByteArray out;
+    addLine(out, handleText());
+    addLine(out, ProgramCode);
+    addLine(out, ProductTitle);
+    addLine(out, LearnerLanguage);
+    addLine(out, TargetLanguage);
+    addLine(out, CurrentUser);
+    addLine(out, StudySubjectText);
+    addLine(out, QString::number(StudyCount));
+    addLine(out, AppDataDir + QLatin1String(data::kUserDatabaseFileName));
+    for (int i = 0; i < 5; ++i) {
+        addLine(out, QStringLiteral("EMPTY"));
+    }
+    addLine(out, printForm(EditionLevel));
+    for (int n = 1; n <= StudyCount && n < static_cast<int>(StudySet.size()); ++n) {
+        const StudyItem& item = StudySet[static_cast<size_t>(n)];
+        addQuoted(out, item.phrase);
+        addQuoted(out, item.translation);
+        addQuoted(out, item.translation2);
+        addQuoted(out, item.soundFile);
+    }
+    return out;
+}
+
+void Write_Study_File() {
+    // Written aside and renamed into place, so that a full or read-only folder never leaves
+    // half a study set for an activity to read. No flush to the disk: the file is temporary,
+    // and the rename alone already makes it appear whole.
+    const QString path = studySetFilePath();
+    const QString aside = path + QStringLiteral(".part");
+    const QByteArray bytes = studySetText();
+    QFile file(aside);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    const QString reason = file.errorString();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(aside).constData(),
+                                QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(aside);
+        throw std::runtime_error(
+            (written ? QStringLiteral("the file could not be renamed") : reason).toStdString());
+    }
 }
 
 }  // namespace lrv::modMain

@@ -2,15 +2,30 @@
 // The study set handed to an activity: a text file and one sound file per phrase in the
 // temporary folder.
 
+#include <QByteArray>
 #include <QString>
 
 namespace lrv::modMain {
 
+// Line 7 of the study-set file: the text of the tree node the activity was started from.
+extern QString StudySubjectText;
+
+// "~lrv" & process id & ".txt", without folder: what the activity gets on its command line.
+QString studySetFileName();
 // "~lrv" & process id & ".txt" in the temporary folder.
 QString studySetFilePath();
 // "~lrv" & process id & slot & ".wav" in the temporary folder.
 QString studySoundFilePath(int slot);
 // Deletes the sound files of slots 1 to StudyCount and the study-set file; ignores failures.
 void Delete_Study_Files();
+
+// The bytes of the study-set file for the shared state: 15 header lines, then four lines per
+// slot 1 to StudyCount, each line ended by CR LF, texts in UTF-8.
+QByteArray studySetText();
+// The print form of a number: a blank for the sign of a positive one, the digits, a blank.
+QString printForm(int number);
+// Writes the study-set file. Throws std::runtime_error with a description when it cannot be
+// written completely; no partial file is left then.
+void Write_Study_File();
 
 }  // namespace lrv::modMain

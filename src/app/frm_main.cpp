@@ -14,6 +14,7 @@
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
 #include "profiles/change_user.h"
+#include "tracking/frm_admin.h"
 
 namespace lrv {
 
@@ -199,6 +200,8 @@ void FrmMain::buildImageLists() {
 
 void FrmMain::wireEvents() {
     connectChangeUser(*this);
+    m_activities->wire();
+    connectScoreViewer(*this);
     SubjectBrowser& browse = *m_browser;
     TreeFolders->onNodeClick = [&browse](int node) { browse.nodeClick(node); };
     TreeFolders->onExpand = [&browse](int node) { browse.nodeExpand(node); };

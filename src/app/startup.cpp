@@ -63,6 +63,9 @@ void FrmMain::Form_Load() {
     Get_System_Messages();
     Get_Tips();
     Get_Activities();
+    if (endRequested()) {
+        return;
+    }
 
     step("Unload_Splash");
     if (FrmSplash* splash = FrmSplash::peek()) {
@@ -188,8 +191,9 @@ bool FrmMain::Weekly_Update_Check() {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     QDate checked = parseStoredDate(
         Get_Registry_Value(HKEY_CURRENT_USER, key, QStringLiteral("DateChecked"), QString()));
-    if (!checked.isValid()) {
-        // Empty or unreadable: start counting the week from today.
+    if (!checked.isValid() || checked > QDate::currentDate()) {
+        // Empty, unreadable or in the future (which would stop the checks for good): start
+        // counting the week from today.
         checked = QDate::currentDate();
         Save_Registry_Value(HKEY_CURRENT_USER, key, QStringLiteral("DateChecked"), today);
     }

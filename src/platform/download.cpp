@@ -18,11 +18,22 @@ bool curlReady() {
     return ready;
 }
 
+struct Target {
+    QSaveFile* file;
+    long long written = 0;
+    long long maxBytes = 0;
+};
+
 size_t writeChunk(char* data, size_t size, size_t count, void* target) {
-    auto* file = static_cast<QSaveFile*>(target);
+    auto* to = static_cast<Target*>(target);
     const qint64 bytes = static_cast<qint64>(size * count);
-    // A short count tells curl to stop with a write error.
-    return file->write(data, bytes) == bytes ? size * count : 0;
+    // A short count tells curl to stop with a write error. A body without an announced length is
+    // capped here.
+    to->written += bytes;
+    if (to->written > to->maxBytes) {
+        return 0;
+    }
+    return to->file->write(data, bytes) == bytes ? size * count : 0;
 }
 
 struct EasyHandle {
@@ -78,8 +89,10 @@ bool downloadToFile(const QString& url, const QString& path) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT, g_timeouts.totalSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, g_timeouts.lowSpeedSeconds);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(g_timeouts.maxBytes));
+    Target target{&file, 0, g_timeouts.maxBytes};
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeChunk);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Lorvanta");
 
     const CURLcode result = curl_easy_perform(h);

@@ -1,0 +1,280 @@
+#include "activities/activity_launch.h"
+
+#include <QFile>
+#include <stdexcept>
+
+#include "activities/study_set.h"
+#include "app/frm_main.h"
+#include "app/shared_state.h"
+#include "catalogue/node_tag.h"
+#include "catalogue/subject_tree.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/gui/subject_report.h"
+#include "data/recordset.h"
+#include "data/subject_check.h"
+#include "platform/dialogs.h"
+#include "platform/services.h"
+#include "platform/system_port.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace lrv {
+
+namespace {
+
+// A failure to write a study file: reported once, and the launch goes no further.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool subjectUsable(const QString& file) {
+    return modMain::File_Exists(InstalledSubjectsDir + file) &&
+           data::Check_Subject(InstalledSubjectsDir.toStdString(), file.toStdString(),
+                               ProgramCode.toStdString()) == data::kSubjectValid;
+}
+
+QString text(const data::Recordset& rs, const char* column) {
+    return QString::fromStdString(rs.field(column).text());
+}
+
+// Fills slot `slot` from the current row and writes its sound file.
+void fillSlot(int slot, const QString& file, const data::Recordset& row) {
+    if (StudySet.size() <= static_cast<size_t>(ActivityLauncher::kMaxStudyItems)) {
+        StudySet.resize(ActivityLauncher::kMaxStudyItems + 1);
+    }
+    StudyItem& item = StudySet[static_cast<size_t>(slot)];
+    item.position = slot;
+    item.subjectFile = file;
+    item.phraseNo = static_cast<int>(row.field("pkPhraseNo").number());
+    item.phrase = text(row, "tPhrase");
+    item.translation = text(row, "tTranslation");
+    item.translation2 = text(row, "tTranslation2");
+    item.soundFile = modMain::studySoundFilePath(slot);
+    // A phrase without a recording gets an empty sound file, so every named file exists.
+    const data::Bytes sound = row.field("bsound").bytes();
+    QFile out(item.soundFile);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(sound.data()), qint64(sound.size())) !=
+            qint64(sound.size())) {
+        const QString reason = out.errorString();
+        out.close();
+        QFile::remove(item.soundFile);
+        throw WriteError(reason.toStdString());
+    }
+}
+
+void removeSoundFiles(int upTo) {
+    for (int n = 1; n <= upTo; ++n) {
+        QFile::remove(modMain::studySoundFilePath(n));
+    }
+}
+
+}  // namespace
+
+ActivityLauncher::ActivityLauncher(FrmMain& window)
+    : m_window(window), m_generator(std::random_device{}()) {}
+
+double ActivityLauncher::rnd() {
+    if (m_random) {
+        return m_random();
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_generator);
+}
+
+std::vector<int> ActivityLauncher::drawStudyItems(int count) {
+    std::vector<int> chosen;
+    int needed = std::min(count, kMaxStudyItems);
+    // Selection sampling: each item is taken with the chance needed / remaining, which draws
+    // without repeats and keeps the items in their order.
+    for (int i = 0; i < count && needed > 0; ++i) {
+        const int remaining = count - i;
+        if (rnd() * remaining < needed) {
+            chosen.push_back(i);
+            --needed;
+        }
+    }
+    return chosen;
+}
+
+void ActivityLauncher::launch(const QString& program) {
+    FrmMain& w = m_window;
+    TreeView& tree = *w.TreeFolders;
+    SubjectTree& subjects = w.subjects();
+    int n = tree.selectedIndex();
+    const QString kind = n > 0 ? subjects.tagItem(0, n) : QString();
+    if (kind != kKindSubject) {
+        // A phrase (or its placeholder) stands for its subject; anything else is no subject.
+        n = n > 0 ? tree.parentOf(n) : 0;
+        if (kind.isEmpty() || kind == kKindFolder || n == 0 ||
+            subjects.tagItem(0, n) != kKindSubject) {
+            MsgBox(Captions(22), MsgButtons::OK, MsgIcon::Warning, Captions(103));
+            return;
+        }
+        tree.select(n);
+    }
+
+    w.setEnabled(false);
+    bool ok = false;
+    if (subjects.tagItem(1, n) == kVirtualSubjectMarker) {
+        ok = Check_Virtual_Subject();
+    } else {
+        const QString file = subjects.tagItem(1, n);
+        const QString result = QString::fromStdString(data::Check_Subject(
+            InstalledSubjectsDir.toStdString(), file.toStdString(), ProgramCode.toStdString()));
+        if (result != QLatin1String(data::kSubjectValid)) {
+            Report_Subject_Problem(file, result);
+            tree.setImage(n, TreeImage::Unusable);
+            tree.setSelectedImage(n, TreeImage::Unusable);
+        } else {
+            ok = true;
+        }
+    }
+
+    if (ok) {
+        const short count = Get_Phraes_to_Study(n);
+        if (count < 1) {
+            if (!m_writeFailed) {
+                MsgBox(QStringLiteral("There are no phrases to study"));
+            }
+        } else {
+            StudyCount = count;
+            StudySubjectText = tree.text(n);
+            try {
+                Write_Study_File();
+                const QString path = w.ActivitiesDir + program;
+                if (!sys().startProgram(path, {modMain::studySetFileName()}, w.ActivitiesDir)) {
+                    Delete_Study_Files();
+                    Show_Error_Report(QStringLiteral("btnAct_Click"),
+                                      Captions(159) + vbCrLf + path);
+                }
+            } catch (const std::exception& e) {
+                Delete_Study_Files();
+                Show_Error_Report(QStringLiteral("Write_Study_File"),
+                                  Captions(160) + vbCrLf + QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    w.setEnabled(true);
+}
+
+bool ActivityLauncher::Check_Virtual_Subject() {
+    TreeView& tree = *m_window.TreeFolders;
+    SubjectTree& subjects = m_window.subjects();
+    const int s = tree.selectedIndex();
+    try {
+        int valid = 0;
+        QString affected;
+        QString missing;
+        for (int child : tree.children(s)) {
+            if (tree.text(child) == Captions(127)) {
+                valid = 0;
+                break;
+            }
+            const QString file = subjects.tagItem(0, child);
+            if (modMain::File_Exists(InstalledSubjectsDir + file)) {
+                if (subjectUsable(file)) {
+                    ++valid;
+                }
+            } else {
+                const QString translation = subjects.tagItem(3, child);
+                if (!affected.contains(translation)) {
+                    affected += translation + vbCrLf;
+                }
+                if (!missing.contains(file.toUpper())) {
+                    missing += file.toUpper() + vbCrLf;
+                }
+            }
+        }
+        if (!missing.trimmed().isEmpty()) {
+            const MsgAnswer answer =
+                MsgBox(Captions(133) + vbCrLf + vbCrLf + affected + vbCrLf + Captions(134) +
+                           vbCrLf + vbCrLf + missing + vbCrLf + Captions(135),
+                       MsgButtons::YesNo, MsgIcon::None, Captions(144));
+            if (answer == MsgAnswer::Yes) {
+                modMain::Open_Web_Page(QStringLiteral("subjects.htm"));
+            }
+        }
+        tree.setExpanded(s, false);
+        if (valid > 0) {
+            return true;
+        }
+        tree.setImage(s, TreeImage::Unusable);
+        tree.setSelectedImage(s, TreeImage::Unusable);
+        return false;
+    } catch (const std::exception& e) {
+        MsgBox(subjects.tagItem(1, s) + QLatin1Char(' ') + Captions(6) + vbCrLf + vbCrLf +
+                   errorText(e),
+               MsgButtons::OK, MsgIcon::Warning);
+        return false;
+    }
+}
+
+short ActivityLauncher::Get_Phraes_to_Study(int nodeIndex) {
+    TreeView& tree = *m_window.TreeFolders;
+    SubjectTree& subjects = m_window.subjects();
+    m_writeFailed = false;
+    Delete_Study_Files();
+    int filled = 0;
+    const bool isVirtual = subjects.tagItem(1, tree.selectedIndex()) == kVirtualSubjectMarker;
+    try {
+        if (isVirtual) {
+            struct Usable {
+                QString file;
+                long long number;
+            };
+            std::vector<Usable> usable;
+            for (int child : tree.children(tree.selectedIndex())) {
+                if (tree.tag(child) == kTagIgnore) {
+                    continue;
+                }
+                const QString file = subjects.tagItem(0, child);
+                if (subjectUsable(file)) {
+                    usable.push_back({file, subjects.tagItem(1, child).toLongLong()});
+                }
+            }
+            for (int i : drawStudyItems(static_cast<int>(usable.size()))) {
+                const Usable& phrase = usable[static_cast<size_t>(i)];
+                data::Connection connection(data::Subject_Connection_String(
+                    (InstalledSubjectsDir + phrase.file).toStdString()));
+                data::Recordset row(connection, "SELECT * FROM tblPhrases where pkPhraseNo =" +
+                                                    std::to_string(phrase.number));
+                row.moveFirst();
+                fillSlot(filled + 1, phrase.file, row);
+                ++filled;
+            }
+        } else {
+            const QString file = subjects.tagItem(1, nodeIndex);
+            data::Connection connection(
+                data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
+            data::Recordset rows(connection, "SELECT * FROM tblPhrases");
+            const std::vector<int> chosen = drawStudyItems(static_cast<int>(rows.recordCount()));
+            int index = 0;
+            for (int i : chosen) {
+                if (filled == 0) {
+                    rows.moveFirst();
+                }
+                for (; index < i; ++index) {
+                    rows.moveNext();
+                }
+                fillSlot(filled + 1, file, rows);
+                ++filled;
+            }
+        }
+        return static_cast<short>(filled);
+    } catch (const WriteError& e) {
+        m_writeFailed = true;
+        removeSoundFiles(filled + 1);
+        Show_Error_Report(QStringLiteral("Get_Phraes_to_Study"),
+                          Captions(160) + vbCrLf + QString::fromStdString(e.what()));
+        return 0;
+    } catch (const std::exception& e) {
+        Show_Error_Report(QStringLiteral("Get_Phraes_to_Study"), errorText(e));
+        if (!isVirtual) {
+            removeSoundFiles(filled);
+            return 0;
+        }
+        return static_cast<short>(filled);
+    }
+}
+
+}  // namespace lrv

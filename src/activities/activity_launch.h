@@ -1,0 +1,47 @@
+#pragma once
+// The launch of an activity: the selected subject's phrases become the study set, written with
+// their sounds to the temporary folder, and the activity program is started on it.
+
+#include <QString>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace lrv {
+
+class FrmMain;
+
+class ActivityLauncher {
+public:
+    explicit ActivityLauncher(FrmMain& window);
+
+    // The whole click of an activity button: `program` is the file name FileAct lists.
+    void launch(const QString& program);
+
+    // True when the selected virtual subject (or random phrases set) has a usable phrase;
+    // reports missing source subjects.
+    bool Check_Virtual_Subject();
+    // Fills StudySet from subject node n (or the selected node's phrase children for a virtual
+    // subject) and writes the sound files; returns the number of slots filled. A failure to
+    // write leaves no file behind and returns 0.
+    short Get_Phraes_to_Study(int nodeIndex);
+
+    // At most ten of `count` items, drawn without repeats and kept in their order.
+    std::vector<int> drawStudyItems(int count);
+
+    // Uniform numbers in [0, 1); tests set their own source.
+    void setRandomSource(std::function<double()> random) { m_random = std::move(random); }
+
+    static constexpr int kMaxStudyItems = 10;
+
+private:
+    double rnd();
+    bool writeFailed() const { return m_writeFailed; }
+
+    FrmMain& m_window;
+    std::function<double()> m_random;
+    std::mt19937 m_generator;
+    bool m_writeFailed = false;
+};
+
+}  // namespace lrv

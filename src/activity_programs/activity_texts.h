@@ -1,0 +1,39 @@
+#pragma once
+// The activity programs' own texts, in the two learner languages. They live here rather than in
+// the course's caption table: an activity is a separate program and must read its texts even
+// when the course's files cannot be read.
+
+#include <QString>
+
+namespace lrv::activity {
+
+enum class Text {
+    FlashcardsName,
+    QuizName,
+    TurnCard,
+    KnewIt,
+    MissedIt,
+    HearAgain,
+    SecondRound,
+    CardOf,
+    FlashcardsResult,
+    WhichTranslation,
+    Right,
+    NotQuite,
+    Next,
+    QuizResult,
+    Close,
+    Missing,
+    Damaged,
+    Foreign,
+    StartFromMenu,
+    ScoreNotSaved,
+    KeysFlashcards,
+    KeysQuiz,
+};
+
+// The text in "English" or "Spanish" (the study set's line 4); any other language reads English.
+// "%1", "%2" are filled in by the caller.
+QString text(Text id, const QString& learnerLanguage);
+
+}  // namespace lrv::activity

@@ -1,0 +1,106 @@
+#include "activity_programs/activity_window.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QScreen>
+
+#include "platform/services.h"
+#include "platform/system_port.h"
+#include "platform/toolkit/toolkit.h"
+
+namespace lrv::activity {
+
+ActivityWindow::ActivityWindow(StudySetFile set, Text nameText)
+    : m_set(std::move(set)), m_nameText(nameText) {
+    setWindowTitle(activityName() + QStringLiteral(" - ") + m_set.productTitle);
+    setObjectName(QStringLiteral("activityWindow"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(640, 420);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void ActivityWindow::playPhrase(int i) {
+    if (i >= 0 && i < static_cast<int>(m_set.phrases.size())) {
+        modMain::Play_Sound(m_set.phrases[static_cast<size_t>(i)].soundFile,
+                            SoundFlags::Async | SoundFlags::NoDefault);
+    }
+}
+
+void ActivityWindow::finish(Score score) {
+    if (m_scoreWritten) {
+        return;
+    }
+    try {
+        writeScoreRow(m_set, activityName(), score, clock());
+        m_scoreWritten = true;
+    } catch (const std::exception& e) {
+        MsgBox(say(Text::ScoreNotSaved) + vbCrLf + vbCrLf + errorText(e), MsgButtons::OK,
+               MsgIcon::Critical, activityName());
+    }
+}
+
+QLabel* ActivityWindow::makeLabel(int points, bool bold) {
+    auto* label = new QLabel(this);
+    QFont font = label->font();
+    font.setPointSize(points);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* ActivityWindow::makeButton(const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    QFont font = button->font();
+    font.setPointSize(12);
+    button->setFont(font);
+    button->setMinimumHeight(36);
+    // The window takes every key itself, so that Space and Enter mean the same on every screen.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+std::unique_ptr<ActivityWindow> openActivity(const QString& argument, const ActivityFactory& make) {
+    const QString path = argument.isEmpty() ? QString() : studySetPath(argument);
+    try {
+        auto window = make(readStudySetFile(path));
+        window->show();
+        return window;
+    } catch (const StudySetError& e) {
+        // Without a readable header the desktop's language decides.
+        QString language = e.learnerLanguage;
+        if (language.isEmpty()) {
+            language = QLocale::system().language() == QLocale::Spanish ? QStringLiteral("Spanish")
+                                                                        : QStringLiteral("English");
+        }
+        const Text what = e.kind() == StudySetError::Kind::Missing   ? Text::Missing
+                          : e.kind() == StudySetError::Kind::Foreign ? Text::Foreign
+                                                                     : Text::Damaged;
+        MsgBox(text(what, language) + vbCrLf + (path.isEmpty() ? argument : path) + vbCrLf +
+                   QString::fromUtf8(e.what()) + vbCrLf + vbCrLf +
+                   text(Text::StartFromMenu, language),
+               MsgButtons::OK, MsgIcon::Critical);
+        return nullptr;
+    }
+}
+
+int activityMain(int argc, char** argv, const ActivityFactory& make) {
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    auto window = openActivity(arguments.value(1), make);
+    if (!window) {
+        return 2;
+    }
+    return QApplication::exec();
+}
+
+}  // namespace lrv::activity

@@ -1,0 +1,173 @@
+#include "activity_programs/quiz_window.h"
+
+#include <QKeyEvent>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace lrv::activity {
+
+namespace {
+constexpr int kOptions = 4;
+}
+
+QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
+    : ActivityWindow(std::move(set), Text::QuizName),
+      m_random(std::move(random)),
+      m_generator(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay())) {
+    m_progress = makeLabel(10);
+    m_question = makeLabel(16, true);
+    m_feedback = makeLabel(14);
+    m_feedback->setObjectName(QStringLiteral("lblFeedback"));
+    m_hear = makeButton(say(Text::HearAgain) + QStringLiteral("  [R]"));
+    m_next = makeButton(say(Text::Next) + QStringLiteral("  [Enter]"));
+    m_close = makeButton(say(Text::Close));
+    QLabel* keys = makeLabel(9);
+    keys->setText(say(Text::KeysQuiz));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_question);
+    layout->addWidget(m_hear);
+    for (int k = 0; k < kOptions; ++k) {
+        m_buttons[size_t(k)] = makeButton(QString());
+        m_buttons[size_t(k)]->setObjectName(QStringLiteral("btnOption%1").arg(k + 1));
+        layout->addWidget(m_buttons[size_t(k)]);
+        connect(m_buttons[size_t(k)], &QPushButton::clicked, this, [this, k] { choose(k); });
+    }
+    layout->addWidget(m_feedback);
+    layout->addStretch();
+    layout->addWidget(m_next);
+    layout->addWidget(m_close);
+    layout->addWidget(keys);
+
+    connect(m_hear, &QPushButton::clicked, this, &QuizWindow::hearAgain);
+    connect(m_next, &QPushButton::clicked, this, &QuizWindow::next);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    showQuestion();
+}
+
+double QuizWindow::rnd() {
+    if (m_random) {
+        return m_random();
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_generator);
+}
+
+QString QuizWindow::rightAnswer() const {
+    return m_set.phrases[m_at].translation;
+}
+
+void QuizWindow::showQuestion() {
+    m_answered = false;
+    const QString right = rightAnswer();
+    // Distractors: the other phrases' translations, each text once, none equal to the answer.
+    QStringList others;
+    for (const StudyPhrase& p : m_set.phrases) {
+        if (p.translation != right && !others.contains(p.translation)) {
+            others << p.translation;
+        }
+    }
+    m_options = {right};
+    while (m_options.size() < kOptions && !others.isEmpty()) {
+        const auto pick =
+            std::min<qsizetype>(qsizetype(rnd() * double(others.size())), others.size() - 1);
+        m_options << others.takeAt(pick);
+    }
+    for (qsizetype i = m_options.size() - 1; i > 0; --i) {
+        const auto j = std::min<qsizetype>(qsizetype(rnd() * double(i + 1)), i);
+        m_options.swapItemsAt(i, j);
+    }
+    m_progress->setText(say(Text::CardOf).arg(m_at + 1).arg(m_set.phrases.size()));
+    m_question->setText(say(Text::WhichTranslation));
+    for (int k = 0; k < kOptions; ++k) {
+        QPushButton* button = m_buttons[size_t(k)];
+        button->setVisible(k < m_options.size());
+        button->setEnabled(true);
+        button->setText(k < m_options.size()
+                            ? QStringLiteral("%1.  %2").arg(k + 1).arg(m_options[k])
+                            : QString());
+    }
+    m_feedback->clear();
+    m_next->setVisible(false);
+    m_close->setVisible(false);
+    playPhrase(static_cast<int>(m_at));
+}
+
+void QuizWindow::choose(int option) {
+    if (m_finished || m_answered || option < 0 || option >= m_options.size()) {
+        return;
+    }
+    m_answered = true;
+    const bool right = m_options[option] == rightAnswer();
+    if (right) {
+        ++m_right;
+    }
+    const StudyPhrase& p = m_set.phrases[m_at];
+    m_feedback->setText((right ? say(Text::Right) : say(Text::NotQuite).arg(p.translation)) +
+                        QStringLiteral("\n") + p.phrase);
+    for (QPushButton* button : m_buttons) {
+        button->setEnabled(false);
+    }
+    m_next->setVisible(true);
+}
+
+void QuizWindow::next() {
+    if (m_finished || !m_answered) {
+        return;
+    }
+    if (++m_at < m_set.phrases.size()) {
+        showQuestion();
+    } else {
+        showEnd();
+    }
+}
+
+void QuizWindow::hearAgain() {
+    if (!m_finished) {
+        playPhrase(static_cast<int>(m_at));
+    }
+}
+
+void QuizWindow::showEnd() {
+    m_finished = true;
+    const int total = static_cast<int>(m_set.phrases.size());
+    m_progress->clear();
+    m_question->setText(say(Text::QuizResult).arg(m_right).arg(total));
+    m_feedback->clear();
+    for (QPushButton* button : m_buttons) {
+        button->setVisible(false);
+    }
+    m_hear->setVisible(false);
+    m_next->setVisible(false);
+    m_close->setVisible(true);
+    finish({m_right, total});
+}
+
+void QuizWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_1 && key <= Qt::Key_4) {
+        choose(key - Qt::Key_1);
+        return;
+    }
+    switch (key) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_finished) {
+                close();
+            } else {
+                next();
+            }
+            return;
+        case Qt::Key_R:
+            hearAgain();
+            return;
+        case Qt::Key_Escape:
+            close();
+            return;
+        default:
+            ActivityWindow::keyPressEvent(event);
+    }
+}
+
+}  // namespace lrv::activity

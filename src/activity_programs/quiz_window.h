@@ -1,0 +1,59 @@
+#pragma once
+// Listening quiz: hear a phrase and pick its translation among up to four, the others drawn
+// from the same study set. The score counts the right first choices.
+
+#include <array>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "activity_programs/activity_window.h"
+
+namespace lrv::activity {
+
+class QuizWindow : public ActivityWindow {
+    Q_OBJECT
+public:
+    // `random` gives numbers in [0, 1); empty uses a generator seeded by the clock.
+    explicit QuizWindow(StudySetFile set, std::function<double()> random = {});
+
+    // The user's moves, also bound to keys: 1 to 4 choose, R hears again, Enter or Space goes
+    // on after a choice, Escape closes.
+    void choose(int option);
+    void next();
+    void hearAgain();
+
+    // The translations offered for the current phrase, in the order shown.
+    QStringList options() const { return m_options; }
+    // The translation that is right for the current phrase.
+    QString rightAnswer() const;
+    bool answered() const { return m_answered; }
+    bool finished() const { return m_finished; }
+    int rightCount() const { return m_right; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showQuestion();
+    void showEnd();
+    double rnd();
+
+    std::function<double()> m_random;
+    std::mt19937 m_generator;
+    size_t m_at = 0;
+    int m_right = 0;
+    bool m_answered = false;
+    bool m_finished = false;
+    QStringList m_options;
+
+    QLabel* m_progress = nullptr;
+    QLabel* m_question = nullptr;
+    QLabel* m_feedback = nullptr;
+    std::array<QPushButton*, 4> m_buttons{};
+    QPushButton* m_hear = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
+}  // namespace lrv::activity

@@ -1,0 +1,57 @@
+#pragma once
+// The study-set file as an activity program reads it: 15 header lines and four lines per
+// phrase, each line ended by CR LF (a bare LF is accepted too).
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace lrv::activity {
+
+struct StudyPhrase {
+    QString phrase;
+    QString translation;
+    QString translation2;
+    QString soundFile;
+};
+
+struct StudySetFile {
+    QString path;
+    QString programCode;
+    QString productTitle;
+    QString learnerLanguage;
+    QString targetLanguage;
+    QString student;       // line 6: tName of the score row
+    QString subject;       // line 7: tSubject of the score row
+    QString userDatabase;  // line 9
+    int level = 0;
+    std::vector<StudyPhrase> phrases;
+};
+
+// Why a study-set file cannot be used.
+class StudySetError : public std::runtime_error {
+public:
+    enum class Kind { Missing, Damaged, Foreign };
+    StudySetError(Kind kind, const QString& path, const std::string& detail)
+        : std::runtime_error(detail), m_kind(kind), m_path(path) {}
+    Kind kind() const { return m_kind; }
+    const QString& path() const { return m_path; }
+    // The learner language of the header when it could be read, else empty.
+    QString learnerLanguage;
+
+private:
+    Kind m_kind;
+    QString m_path;
+};
+
+// Where the file named on the command line lies: a bare name is looked for in the temporary
+// folder, a path is taken as it is.
+QString studySetPath(const QString& argument);
+
+// Reads and checks a study-set file. Throws StudySetError: Missing when it cannot be read,
+// Foreign when line 2 is no program code of this course, Damaged for any other fault (too few
+// or too many lines, a count that is no number from 1 to 10, lines 10 to 14 not "EMPTY", a
+// phrase line not in double quotes, no user database).
+StudySetFile readStudySetFile(const QString& path);
+
+}  // namespace lrv::activity

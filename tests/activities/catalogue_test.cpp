@@ -1,0 +1,239 @@
+// The activity buttons: the grid for every number of programs, the pictures through the
+// temporary file, a broken configuration database, the scroll bar, pointer and press feedback.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "activities/activities_fixture.h"
+#include "activities/activity_layout.h"
+#include "app/frm_splash.h"
+#include "app/shared_state.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "platform/toolkit/twips.h"
+
+namespace lrv::test {
+namespace {
+
+class Catalogue : public ActivitiesFixture {
+protected:
+    void addPrograms(int count) {
+        for (int i = 0; i < count; ++i) {
+            addActivity(QStringLiteral("Game%1.exe").arg(i, 2, 10, QLatin1Char('0')));
+        }
+        build();
+    }
+    // A fresh window over empty folders, for the next case of a table.
+    void restart() {
+        TearDown();
+        for (const QString& folder : {m_activities, m_installed, m_virtual}) {
+            QDir(folder).removeRecursively();
+        }
+        SetUp();
+    }
+    QRgb buttonColor(int k) { return main().btnAct[size_t(k)]->pixmap().toImage().pixel(2, 2); }
+};
+
+TEST_F(Catalogue, EveryNumberOfProgramsGetsAGridWhereEachStaysReachable) {
+    struct Case {
+        int programs;
+        int areaHeight;
+        int moreActsTop;
+        bool scrollBar;
+    };
+    // Height of picActs = 630 + top of the last button + 500; lblMoreActs 800 under that top.
+    const Case cases[] = {
+        {0, 0, 0, false},       {1, 1175, 845, false},   {2, 1175, 845, false},
+        {3, 1815, 1485, false}, {16, 5655, 5325, false}, {17, 6295, 5965, true},
+        {18, 6295, 5965, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programs);
+        const ActivityLayout layout = activityLayout(c.programs);
+        ASSERT_EQ(layout.buttons.size(), size_t(c.programs));
+        for (int i = 0; i < c.programs; ++i) {
+            EXPECT_EQ(layout.buttons[size_t(i)], QPoint(i % 2 * 2550, 45 + 640 * (i / 2))) << i;
+        }
+        EXPECT_EQ(layout.areaHeight, c.areaHeight);
+        EXPECT_EQ(layout.moreActsTop, c.moreActsTop);
+        EXPECT_EQ(layout.scrollBar, c.scrollBar);
+        if (c.scrollBar) {
+            EXPECT_EQ(layout.scrollMax, c.areaHeight - 5000);
+            // Scrolled to the end, the last button is inside the holder.
+            EXPECT_LE(layout.buttons.back().y() + 630 - layout.scrollMax, 5175);
+        }
+    }
+}
+
+TEST_F(Catalogue, GetActivitiesLaysOutTheButtonsWithTheirPictures) {
+    for (int programs : {0, 1, 3, 18}) {
+        SCOPED_TRACE(programs);
+        restart();
+        addPrograms(programs);
+        port.allowUnexpectedMessages();
+        panel().Get_Activities();
+        EXPECT_TRUE(port.messages().empty());
+        EXPECT_EQ(main().ImgOFF.count(), programs);
+        EXPECT_EQ(main().ImgON.count(), programs);
+        int shown = 0;
+        for (QLabel* button : main().btnAct) {
+            shown += button->isVisibleTo(main().picActs) ? 1 : 0;
+        }
+        EXPECT_EQ(shown, programs);
+        EXPECT_EQ(main().VScroll->isVisibleTo(main().PicActsHolder), programs >= 17);
+        if (programs == 3) {
+            EXPECT_EQ(main().btnAct[2]->geometry(), QRect(0, px(685), px(2415), px(630)));
+            EXPECT_EQ(main().btnAct[1]->pos(), QPoint(px(2550), px(45)));
+            EXPECT_EQ(main().lblMoreActs->y(), px(1485));
+            EXPECT_EQ(main().picActs->height(), px(1815));
+        }
+        if (programs == 18) {
+            EXPECT_EQ(main().VScroll->maximum(), 6295 - 5000);
+            EXPECT_EQ(main().btnAct[17]->objectName(), QStringLiteral("btnAct_17"));
+            main().VScroll->setValue(800);
+            EXPECT_EQ(main().picActs->y(), -px(800));
+            // While the thumb is dragged the grid stays; it follows when the thumb is let go.
+            main().VScroll->setSliderDown(true);
+            main().VScroll->setSliderPosition(400);
+            EXPECT_EQ(main().picActs->y(), -px(800));
+            main().VScroll->setSliderDown(false);
+            EXPECT_EQ(main().picActs->y(), -px(400));
+        }
+        for (int i = 0; i < programs; ++i) {
+            EXPECT_EQ(buttonColor(i), QColor(Qt::blue).rgb()) << i;
+        }
+        EXPECT_FALSE(QFileInfo::exists(path("tmp/0X2341KLZX.dat")));
+    }
+}
+
+TEST_F(Catalogue, TheEditionPicksTheColumnAndTheFirstDotTheDatabase) {
+    EXPECT_EQ(ActivityPanel::configPath("/a/", "Word.Game.exe"), QStringLiteral("/a/Word.cfg"));
+    EXPECT_EQ(ActivityPanel::configPath("/a/", "My game.exe"), QStringLiteral("/a/My game.cfg"));
+    for (const char* code : {"lrveng", "lrvfra", "lrvale", "lrvito"}) {
+        EXPECT_EQ(ActivityPanel::pictureColumn(code), QStringLiteral("bSpanish")) << code;
+    }
+    for (const char* code : {"lrvger", "lrvspa", "lrvfre", "lrvita"}) {
+        EXPECT_EQ(ActivityPanel::pictureColumn(code), QStringLiteral("bEnglish")) << code;
+    }
+    ProgramCode = QStringLiteral("lrveng");
+    addPrograms(2);
+    panel().Get_Activities();
+    EXPECT_EQ(buttonColor(0), QColor(Qt::red).rgb());
+    EXPECT_EQ(main().ImgON.picture(2).toImage().pixel(1, 1), QColor(Qt::green).rgb());
+}
+
+TEST_F(Catalogue, ABrokenConfigurationDatabaseEndsTheProgramAfterTwoMessages) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& cfg)> breakIt;
+    };
+    const Case cases[] = {
+        {"missing", [](const QString& cfg) { QFile::remove(cfg); }},
+        {"not a picture",
+         [](const QString& cfg) {
+             QFile::remove(cfg);
+             content::makeActivityConfig(cfg.toStdString(), {'n', 'o'}, pngBytes(Qt::red), {}, {});
+         }},
+        {"one row",
+         [](const QString& cfg) {
+             data::Connection c(
+                 data::makeConnectionString(cfg.toStdString(), data::kTemplatePassword));
+             c.execute(
+                 "DELETE FROM tblImages WHERE pkImageID = (SELECT max(pkImageID) FROM tblImages)");
+         }},
+        {"no table",
+         [](const QString& cfg) {
+             data::Connection c(
+                 data::makeConnectionString(cfg.toStdString(), data::kTemplatePassword));
+             c.execute("DROP TABLE tblImages");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        addActivity(QStringLiteral("Alpha.exe"));
+        addActivity(QStringLiteral("Word.Game.exe"));
+        build();
+        c.breakIt(ActivityPanel::configPath(m_activities, QStringLiteral("Word.Game.exe")));
+        port.answerNext(MsgAnswer::OK);
+        port.answerNext(MsgAnswer::OK);
+        const size_t before = port.messages().size();  // the port lives through the table
+
+        panel().Get_Activities();
+
+        ASSERT_EQ(port.messages().size(), before + 2);
+        const MessageRequest& first = port.messages()[before].request;
+        const MessageRequest& second = port.messages()[before + 1].request;
+        EXPECT_EQ(first.text, "C105\r\nWord.Game.exe\r\n\r\nC106");
+        EXPECT_EQ(first.icon, MsgIcon::Critical);
+        EXPECT_EQ(first.title, QStringLiteral("Lorvanta German"));
+        EXPECT_EQ(second.text, QStringLiteral("C107"));
+        EXPECT_EQ(second.icon, MsgIcon::Warning);
+        EXPECT_EQ(second.title, QStringLiteral("Lorvanta German"));
+        EXPECT_TRUE(endRequested());
+        EXPECT_FALSE(QFileInfo::exists(path("tmp/0X2341KLZX.dat")));
+    }
+}
+
+TEST_F(Catalogue, ThePointerLightsOneButtonAndAPressClicksAndLaunches) {
+    addPrograms(3);
+    addSubject(QStringLiteral("words.ger"), 2);
+    build();
+    panel().Get_Activities();
+    main().show();
+    QFont underlined = main().lblMoreActs->font();
+    underlined.setUnderline(true);
+    main().lblMoreActs->setFont(underlined);
+
+    QTest::mouseMove(main().btnAct[1], QPoint(5, 5));
+    EXPECT_EQ(buttonColor(1), QColor(Qt::yellow).rgb());
+    EXPECT_EQ(buttonColor(0), QColor(Qt::blue).rgb());
+    EXPECT_FALSE(main().lblMoreActs->font().underline());
+    QTest::mouseMove(main().btnAct[2], QPoint(5, 5));
+    EXPECT_EQ(buttonColor(2), QColor(Qt::yellow).rgb());
+    EXPECT_EQ(buttonColor(1), QColor(Qt::blue).rgb());
+    panel().Reset_Activity_Pictures();
+    EXPECT_EQ(buttonColor(2), QColor(Qt::blue).rgb());
+
+    tree().clickNode(childByText(1, QStringLiteral("Words")));
+    QLabel* button = main().btnAct[2];
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(button->frameShape(), QFrame::Box);
+    EXPECT_EQ(port.sounds().size(), 1u);
+    EXPECT_TRUE(port.startedPrograms().empty());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(button->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(port.sounds().size(), 2u);
+    ASSERT_EQ(port.startedPrograms().size(), 1u);
+    EXPECT_EQ(port.startedPrograms()[0].program, m_activities + "Game02.exe");
+
+    // Released outside the button: clicks, but starts nothing.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, 5));
+    EXPECT_EQ(port.sounds().size(), 4u);
+    EXPECT_EQ(port.startedPrograms().size(), 1u);
+}
+
+TEST_F(Catalogue, TheSplashTellsWhichActivityIsLoading) {
+    addPrograms(2);
+    FrmSplash::get().Show();
+    panel().Get_Activities();
+    ASSERT_NE(FrmSplash::peek(), nullptr);
+    // The newest line comes first.
+    EXPECT_TRUE(FrmSplash::peek()->txtStatus->toPlainText().startsWith(
+        "C8\nC23 Game01.exe\nC8\nC23 Game00.exe\n"))
+        << FrmSplash::peek()->txtStatus->toPlainText().toStdString();
+}
+
+TEST_F(Catalogue, ResetChangesNoButtonWithoutPictures) {
+    main().LastActIndex = 0;
+    panel().Reset_Activity_Pictures();
+    EXPECT_TRUE(main().btnAct[0]->pixmap().isNull());
+}
+
+}  // namespace
+}  // namespace lrv::test

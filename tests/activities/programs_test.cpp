@@ -1,0 +1,244 @@
+// The two activity programs, run headless on a study set written by the launcher's own code:
+// scripted keys, the score row in the user database, and study sets they must refuse.
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "activities/study_set.h"
+#include "activity_programs/flashcards_window.h"
+#include "activity_programs/quiz_window.h"
+#include "app/shared_state.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/recordset.h"
+#include "lrv-content/content_builder.h"
+#include "support/app_fixture.h"
+
+namespace lrv::test {
+namespace {
+
+using namespace lrv::activity;
+
+struct ScoreRowSeen {
+    std::string name, activity, subject, textScore;
+    long long numberScore;
+    std::string date, time;
+};
+
+class Programs : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        AppDataDir = makeFolder(QStringLiteral("appdata"));
+        content::makeUserDatabase(usersPath().toStdString(), {{"Ana", "Díaz", "", 1}});
+        writeStudySet(QStringLiteral("English"), 10);
+    }
+    void TearDown() override {
+        modMain::Delete_Study_Files();
+        AppFixture::TearDown();
+    }
+    QString usersPath() const { return AppDataDir + "Users.dat"; }
+
+    // A study set of `count` phrases "Satz n" / "sentence n", written as the main menu does.
+    void writeStudySet(const QString& learnerLanguage, int count) {
+        ProgramCode = QStringLiteral("lrvger");
+        ProductTitle = QStringLiteral("Lorvanta German");
+        LearnerLanguage = learnerLanguage;
+        TargetLanguage = QStringLiteral("German");
+        CurrentUser = QStringLiteral("Ana Díaz");
+        modMain::StudySubjectText = QStringLiteral(" At \"the\" Station");
+        EditionLevel = 2;
+        StudySet.assign(11, StudyItem{});
+        for (int n = 1; n <= count; ++n) {
+            StudyItem& item = StudySet[size_t(n)];
+            item.position = n;
+            item.phrase = QStringLiteral("Satz %1").arg(n);
+            item.translation = QStringLiteral("sentence %1").arg(n);
+            item.translation2 = QStringLiteral("phrase %1").arg(n);
+            item.soundFile = modMain::studySoundFilePath(n);
+            const content::Bytes wav = content::tinyWav(80);
+            QFile f(item.soundFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(reinterpret_cast<const char*>(wav.data()), qint64(wav.size()));
+        }
+        StudyCount = short(count);
+        modMain::Write_Study_File();
+    }
+
+    std::vector<ScoreRowSeen> scores() {
+        data::Connection c(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::Recordset rs(c, "Select * from tblscores");
+        std::vector<ScoreRowSeen> rows;
+        while (!rs.eof()) {
+            rows.push_back({rs.field("tName").text(), rs.field("tActivity").text(),
+                            rs.field("tSubject").text(), rs.field("textScore").text(),
+                            rs.field("numberScore").number(), rs.field("nDate").text(),
+                            rs.field("nTime").text()});
+            rs.moveNext();
+        }
+        return rows;
+    }
+
+    template <class Window>
+    std::unique_ptr<Window> open(std::function<std::unique_ptr<Window>(StudySetFile)> make) {
+        Window* made = nullptr;
+        auto window = openActivity(modMain::studySetFileName(), [&](StudySetFile set) {
+            auto w = make(std::move(set));
+            made = w.get();
+            w->clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(21, 5, 9)); };
+            return std::unique_ptr<ActivityWindow>(std::move(w));
+        });
+        window.release();
+        return std::unique_ptr<Window>(made);
+    }
+
+    static void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+};
+
+TEST_F(Programs, FlashCardsWithASecondRoundRecordTheCardsKnownAtTheFirstTry) {
+    auto window = open<FlashcardsWindow>(
+        [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Flash cards - Lorvanta German"));
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_EQ(window->phraseLabel()->text(), QStringLiteral("Satz %1").arg(n));
+        EXPECT_TRUE(window->translationLabel()->text().isEmpty());
+        key(window.get(), Qt::Key_Space);
+        EXPECT_EQ(window->translationLabel()->text(), QStringLiteral("sentence %1").arg(n));
+        key(window.get(), n % 3 == 0 ? Qt::Key_2 : Qt::Key_1);  // misses 3, 6 and 9
+    }
+    // The second round brings back the three missed cards, in order.
+    for (int n : {3, 6, 9}) {
+        ASSERT_FALSE(window->finished());
+        EXPECT_EQ(window->phraseLabel()->text(), QStringLiteral("Satz %1").arg(n));
+        key(window.get(), Qt::Key_Return);
+        key(window.get(), Qt::Key_Y);
+    }
+    EXPECT_TRUE(window->finished());
+    EXPECT_TRUE(window->scoreWritten());
+
+    const auto rows = scores();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Ana Díaz");
+    EXPECT_EQ(rows[0].activity, "Flash cards");
+    EXPECT_EQ(rows[0].subject, " At \"the\" Station");
+    EXPECT_EQ(rows[0].textScore, "7/10");
+    EXPECT_EQ(rows[0].numberScore, 70);
+    EXPECT_EQ(rows[0].date, "2026-12-12");
+    EXPECT_EQ(rows[0].time, "21:05:09");
+
+    // Every card played its own sound when shown; R plays it again. Nothing is written twice.
+    ASSERT_EQ(port.sounds().size(), 13u);
+    EXPECT_EQ(port.sounds()[0].path, modMain::studySoundFilePath(1));
+    EXPECT_EQ(port.sounds()[10].path, modMain::studySoundFilePath(3));
+    key(window.get(), Qt::Key_1);
+    EXPECT_EQ(scores().size(), 1u);
+}
+
+TEST_F(Programs, TheListeningQuizCountsTheRightChoicesInSpanish) {
+    writeStudySet(QStringLiteral("Spanish"), 10);
+    double next = 0.37;
+    auto window = open<QuizWindow>([&next](StudySetFile s) {
+        return std::make_unique<QuizWindow>(std::move(s), [&next] {
+            next = next * 7.31 - int(next * 7.31);
+            return next;
+        });
+    });
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Escucha y elige - Lorvanta German"));
+    for (int n = 1; n <= 10; ++n) {
+        const QStringList options = window->options();
+        ASSERT_EQ(options.size(), 4);
+        EXPECT_EQ(QStringList(options).removeDuplicates(), 0);
+        const int right = int(options.indexOf(QStringLiteral("sentence %1").arg(n)));
+        ASSERT_GE(right, 0);
+        const int pick = n <= 6 ? right : (right + 1) % 4;  // six right, four wrong
+        key(window.get(), Qt::Key(Qt::Key_1 + pick));
+        EXPECT_TRUE(window->answered());
+        key(window.get(), Qt::Key_3);  // a second choice counts for nothing
+        key(window.get(), Qt::Key_Return);
+    }
+    EXPECT_TRUE(window->finished());
+    const auto rows = scores();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].activity, "Escucha y elige");
+    EXPECT_EQ(rows[0].textScore, "6/10");
+    EXPECT_EQ(rows[0].numberScore, 60);
+}
+
+TEST_F(Programs, AQuizOfTwoPhrasesOffersTwoTranslations) {
+    writeStudySet(QStringLiteral("English"), 2);
+    auto window =
+        open<QuizWindow>([](StudySetFile s) { return std::make_unique<QuizWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->options().size(), 2);
+    EXPECT_TRUE(window->options().contains(window->rightAnswer()));
+}
+
+TEST_F(Programs, AStudySetThatCannotBeUsedIsRefusedWithAClearMessage) {
+    struct Case {
+        const char* what;
+        std::function<QByteArray(QByteArray)> change;  // of the good file's bytes; empty: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "The study set was not found:"},
+        {"foreign", [](QByteArray) { return QByteArray("hello\r\nworld\r\n"); },
+         "This file is not a study set of this course:"},
+        {"count", [](QByteArray b) { return b.replace("\r\n10\r\n", "\r\nten\r\n"); },
+         "The study set is damaged:"},
+        {"cut short", [](QByteArray b) { return b.left(b.lastIndexOf("\"sentence 10\"")); },
+         "The study set is damaged:"},
+        {"unquoted", [](QByteArray b) { return b.replace("\"Satz 4\"", "Satz 4"); },
+         "The study set is damaged:"},
+        {"not EMPTY",
+         [](QByteArray b) { return b.replace("EMPTY\r\nEMPTY\r\n 2 ", "EMPTY\r\nFULL\r\n 2 "); },
+         "The study set is damaged:"},
+    };
+    const QByteArray good = modMain::studySetText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(modMain::studySetFilePath());
+        if (c.change) {
+            QFile f(modMain::studySetFilePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.change(good));
+        }
+        const size_t before = port.messages().size();
+        port.answerNext(MsgAnswer::OK);
+        auto window = openActivity(modMain::studySetFileName(), [](StudySetFile s) {
+            return std::unique_ptr<ActivityWindow>(
+                std::make_unique<FlashcardsWindow>(std::move(s)));
+        });
+        EXPECT_FALSE(window);
+        ASSERT_EQ(port.messages().size(), before + 1);
+        const MessageRequest& shown = port.messages()[before].request;
+        EXPECT_TRUE(shown.text.startsWith(QLatin1String(c.message))) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(modMain::studySetFilePath()));
+        EXPECT_EQ(shown.icon, MsgIcon::Critical);
+    }
+    EXPECT_TRUE(scores().empty());
+}
+
+TEST_F(Programs, AScoreThatCannotBeSavedIsReportedAndTheWindowStays) {
+    QFile::remove(usersPath());
+    auto window = open<FlashcardsWindow>(
+        [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    port.answerNext(MsgAnswer::OK);
+    for (int n = 1; n <= 10; ++n) {
+        key(window.get(), Qt::Key_Space);
+        key(window.get(), Qt::Key_1);
+    }
+    EXPECT_TRUE(window->finished());
+    EXPECT_FALSE(window->scoreWritten());
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.startsWith(
+        QStringLiteral("Your score could not be saved:")));
+    EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace lrv::test
