@@ -124,6 +124,17 @@ int SubjectBrowser::drawIndex(int count) {
 }
 
 void SubjectBrowser::nodeClick(int node) {
+    // Reading phrases disables the window for a moment, which takes the keyboard from the tree:
+    // it gets it back, so that the arrow keys go on from the node the user clicked.
+    TreeView& tree = *m_window.TreeFolders;
+    const bool hadKeyboard = tree.hasFocus();
+    clickNode(node);
+    if (hadKeyboard && m_window.isEnabled() && !tree.hasFocus()) {
+        tree.setFocus();
+    }
+}
+
+void SubjectBrowser::clickNode(int node) {
     reseed();
     TreeView& tree = *m_window.TreeFolders;
     SubjectTree& subjects = m_window.subjects();

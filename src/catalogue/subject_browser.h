@@ -47,6 +47,7 @@ private:
     double rnd();
     int drawIndex(int count);
     void endRandomPhrases();
+    void clickNode(int node);
 
     FrmMain& m_window;
     std::function<double()> m_random;

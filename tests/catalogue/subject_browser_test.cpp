@@ -1,5 +1,6 @@
 // Clicking through the subject tree: phrase lists, random draws, checks, pop-up, folder button.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -433,6 +434,35 @@ TEST_F(SubjectBrowserTest, RealMouseClicksReachTheHandlers) {
     QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, other);
     EXPECT_EQ(popups, 2);
     EXPECT_EQ(tree().selectedIndex(), first);
+    EXPECT_TRUE(port.messages().empty());
+}
+
+// Listing disables the window for a moment; the tree keeps the keyboard through it, so the arrow
+// keys open and walk the subject just clicked. Checked for each kind of listing click.
+TEST_F(SubjectBrowserTest, TheTreeKeepsTheKeyboardAfterAClickThatLists) {
+    addSubject(QStringLiteral("food.ger"), 12);
+    build();
+    main().show();
+    QApplication::setActiveWindow(&main());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    tree().setExpanded(1, true);
+    QCoreApplication::processEvents();
+    QWidget* viewport = tree().viewport();
+    struct Case {
+        const char* what;
+        int node;
+    };
+    for (const Case& c : {Case{"an installed subject", 4}, Case{"the random phrases folder", 3}}) {
+        SCOPED_TRACE(c.what);
+        const QPoint point = tree().visualItemRect(tree().item(c.node)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
+        ASSERT_TRUE(main().isEnabled());
+        EXPECT_TRUE(tree().hasFocus());
+        const int listed = tree().selectedIndex();
+        ASSERT_GT(tree().childCount(listed), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_TRUE(tree().expanded(listed));
+    }
     EXPECT_TRUE(port.messages().empty());
 }
 
