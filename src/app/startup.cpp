@@ -13,6 +13,7 @@
 #include "catalogue/subject_tree.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
+#include "phrases/phrase_sound.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
@@ -88,6 +89,7 @@ void FrmMain::Form_Load() {
 void FrmMain::Form_Unload(bool& cancel) {
     (void)cancel;
     modMain::Delete_Study_Files();
+    phrases::deleteSelectedPhraseSound();
     EndProgram(0);
 }
 

@@ -55,6 +55,10 @@ QString selectedPhraseSoundPath() {
     return modMain::Get_Temp_Path() + QStringLiteral("~selectedphrase.wav");
 }
 
+void deleteSelectedPhraseSound() {
+    QFile::remove(selectedPhraseSoundPath());
+}
+
 QString writeSelectedPhraseSound(const QString& subjectFile, long long number) {
     const data::Bytes bytes = readSound(subjectFile, number);
     const QString path = selectedPhraseSoundPath();

@@ -11,6 +11,9 @@ namespace lrv::phrases {
 // The temporary sound file of the phrase being heard: Get_Temp_Path() & "~selectedphrase.wav".
 QString selectedPhraseSoundPath();
 
+// Removes that file: the program leaves no temporary file behind when it ends.
+void deleteSelectedPhraseSound();
+
 // Copies the sound (bsound) of phrase `number` of the installed subject `subjectFile` (a bare file
 // name in InstalledSubjectsDir) to selectedPhraseSoundPath() and returns that path. The file is
 // replaced as a whole (written beside it and renamed), so a reader never sees part of a new
