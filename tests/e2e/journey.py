@@ -39,6 +39,29 @@ NOTICE_OK = (1920, 2640, 1890, 320)
 MAIN_ADMIN = (0, 0, 1935, 300)
 MAIN_CHANGE_USER = (6840, 0, 2530, 300)
 MAIN_TREE = (360 + 360, 2150 + 960, 5205, 5055)  # TreeFolders inside Picture4
+ADMIN_VIEW = (150, 375, 3690, 360)
+ADMIN_TREE = (225, 915, 3560, 7530)
+ADMIN_LIST = (3900, 825, 7935, 7665)
+USERS_AT_END = "1|Anna|Berg|Geheim7|1\n2|Ben|Kurz||1"
+
+
+def activity_button(k):
+    """The k-th activity button: two to a row in picActs, inside PicActsHolder and Picture4."""
+    return (360 + 5880 + (k % 2) * 2550, 2150 + 840 + 45 + (k // 2) * 640, 2415, 630)
+
+
+class Activity:
+    def __init__(self, name, picture, keys_per_phrase, all_right):
+        self.name, self.picture = name, picture
+        self.keys_per_phrase, self.all_right = keys_per_phrase, all_right
+
+
+# The shipped activities in the order of their buttons (their programs' names), and the keys
+# that answer one phrase: flash cards turned and known every time; the quiz's first choice.
+ACTIVITIES = [
+    Activity("Flash cards", "flashcards", ("space", "1"), True),
+    Activity("Listening quiz", "quiz", ("1", "Return"), False),
+]
 
 
 def captions():
@@ -294,8 +317,7 @@ class Journey:
         self.wait_rows(main, 3 + self.virtual_files() + len(subjects), "installed subjects open")
         first_subject = os.path.join(self.program_dir, self.cap[10], subjects[0])
         phrase_count = int(self.sql(first_subject, "SELECT count(*) FROM tblPhrases"))
-        self.x.click(self.row_point(main, 1, indent=1))
-        # The click lists the phrases; open the subject with the keyboard.
+        # The click lists the phrases; the keyboard opens the subject.
         self.x.click(self.row_point(main, 1, indent=1))
         self.x.key("Right")
         expected = min(3 + self.virtual_files() + len(subjects) + phrase_count,
@@ -331,6 +353,24 @@ class Journey:
         second_draw = self.draw_random_phrases(main, base_rows)
         self.expect(first_draw != second_draw, "two draws of random phrases showed the same rows")
 
+        self.step("close the random phrases; choose the first installed subject to study")
+        self.x.click(self.row_point(main, 2))
+        self.wait_rows(main, base_rows, "random phrases closed")
+        self.x.click(self.row_point(main, 0))
+        # The first subject is still open as it was left.
+        self.wait_rows(main, min(base_rows + len(subjects) + phrase_count, self.rows_that_fit()),
+                       "installed subjects open again")
+        self.x.click(self.row_point(main, 1, indent=1))
+        study_title = "At Home"
+        study_count = min(10, phrase_count)
+
+        for k, activity in enumerate(ACTIVITIES):
+            self.step(f"start {activity.name} on it and finish it: a score is recorded")
+            self.run_activity(main, k, activity, study_title, study_count)
+
+        self.step("the scores in the score viewer")
+        self.view_scores(main)
+
         self.step("change user: the login window again, a second profile without a password")
         rows_before = self.tree_rows_shown(main)
         self.x.click(main.centre_of(*MAIN_CHANGE_USER))
@@ -345,16 +385,15 @@ class Journey:
         self.x.click(profile.centre_of(*PROFILE_OK))
         self.x.wait_gone(profile)
         rows = self.users_rows()
-        self.expect(rows == "1|Anna|Berg|Geheim7|1\n2|Ben|Kurz||1",
-                    f"tblUsers after the second profile: {rows!r}")
-        self.shot("09-login-two-profiles", login)
+        self.expect(rows == USERS_AT_END, f"tblUsers after the second profile: {rows!r}")
+        self.shot("14-login-two-profiles", login)
 
         self.step("log in as the second profile: no administration")
         self.log_in_second_entry(login)
         main = self.x.wait_window(f"{PRODUCT}  [Ben Kurz]")
         self.x.wait_gone(login)
         self.wait_rows(main, rows_before, "the tree after the change of user (as it was left)")
-        self.shot("10-main-second-user", main)
+        self.shot("15-main-second-user", main)
         admin_button = self.x.pixels(main).region(*(round(v / 15) for v in MAIN_ADMIN))
         self.expect(admin_button != admin_button_as_administrator,
                     "the administration button looks the same for a student as for the "
@@ -377,6 +416,73 @@ class Journey:
         self.step("the files left behind")
         self.check_files_at_end()
 
+    def run_activity(self, main, k, activity, subject, count):
+        scores_before = self.scores()
+        self.x.click(main.centre_of(*activity_button(k)))
+        window = self.x.wait_window(f"{activity.name} - {PRODUCT}", timeout=30)
+        self.x.focus(window)
+        self.x.move(window.at(window.w * 15 // 2, window.h * 15 // 2))
+        self.shot(f"{10 + k}-{activity.picture}", window)
+        for _ in range(count):
+            self.x.key(*activity.keys_per_phrase)
+        wait_until(lambda: f"the score of {activity.name} in tblscores "
+                           f"(rows: {self.scores()!r}; shown: {self.x.describe_windows()})",
+                   lambda: len(self.scores()) == len(scores_before) + 1, timeout=20)
+        row = self.scores()[-1]
+        name, act, subj, text, number = row
+        right, _, total = text.partition("/")
+        self.expect((name, act, subj.strip()) == ("Anna Berg", activity.name, subject),
+                    f"the score row names {row!r}")
+        self.expect(total == str(count) and right.isdigit() and int(right) <= count,
+                    f"the score of {count} phrases reads {text!r}")
+        self.expect(round(float(number)) == round(100 * int(right) / count),
+                    f"the score {text} is stored as the number {number}")
+        if activity.all_right:
+            self.expect(right == str(count), f"every answer was right, yet the score is {text}")
+        self.shot(f"{10 + k}-{activity.picture}-end", window)
+        self.x.key("Return")
+        self.x.wait_gone(window)
+
+    def scores(self):
+        out = self.sql(os.path.join(self.program_dir, "Users.dat"),
+                       "SELECT tName, tActivity, tSubject, textScore, numberScore "
+                       "FROM tblscores ORDER BY pkScoreID")
+        return [tuple(line.split("|")) for line in out.splitlines() if line]
+
+    def view_scores(self, main):
+        self.x.click(main.centre_of(*MAIN_ADMIN))
+        viewer = self.x.wait_window(self.cap[54])
+        self.x.click(viewer.centre_of(*ADMIN_VIEW))
+        time.sleep(0.3)
+        self.x.key("Escape")  # the list of views dropped open by the click
+        self.x.key("Down")  # the first view
+        tree = tuple(round(v / 15) for v in ADMIN_TREE)
+        first_row = (viewer.x + tree[0] + 40, viewer.y + tree[1] + 10)
+
+        def tree_shows_rows():
+            picture = self.x.pixels(viewer)
+            return any(min(picture.at(x, y)) < 150 for x in range(tree[0] + 4, tree[0] + 120)
+                       for y in range(tree[1] + 2, tree[1] + 16))
+        wait_until("the score viewer's tree to show the activities", tree_shows_rows)
+        self.x.click(first_row)  # opens the first activity
+        picture = self.x.pixels(viewer)
+        band = [y for y in range(tree[1], tree[1] + tree[3])
+                if _is_highlight(picture.at(tree[0] + tree[2] - 20, y))]
+        self.expect(band, "the clicked activity is not shown selected in the score viewer")
+        height = band[-1] - band[0] + 1
+        self.x.click((first_row[0] + 20, viewer.y + band[0] + height + height // 2))
+        listing = tuple(round(v / 15) for v in ADMIN_LIST)
+
+        def list_shows_a_score():
+            picture = self.x.pixels(viewer)
+            top = listing[1] + 30  # below the column titles
+            return any(min(picture.at(x, y)) < 150 for x in range(listing[0] + 4, listing[0] + 200)
+                       for y in range(top, top + 20))
+        wait_until("the score list to show the subject's score", list_shows_a_score)
+        self.shot("12-score-viewer", viewer)
+        self.x.close(viewer)
+        self.x.wait_gone(viewer)
+
     def rows_that_fit(self):
         _, top, _, height = (round(v / 15) for v in MAIN_TREE)
         return (top + height - 2 - self.row_top) // self.row_height
@@ -394,8 +500,7 @@ class Journey:
         """Opens "Random phrases" and the drawn set; returns the picture of the ten phrases."""
         self.x.click(self.row_point(main, 2))
         self.wait_rows(main, base_rows + 1, "the set of random phrases")
-        self.x.click(self.row_point(main, 3, indent=1))  # the set itself, drawn already
-        self.x.key("Right")
+        self.x.key("Right")  # the drawn set is the selected node
         self.wait_rows(main, base_rows + 11, "ten random phrases")
         return self.rows_picture(main, 4, 10)
 
@@ -416,8 +521,7 @@ class Journey:
         self.expect(self.sql(users, "PRAGMA integrity_check") == "ok",
                     "Users.dat is damaged at the end")
         rows = self.users_rows()
-        self.expect(rows == "1|Anna|Berg|Geheim7|1\n2|Ben|Kurz||1",
-                    f"tblUsers at the end: {rows!r}")
+        self.expect(rows == USERS_AT_END, f"tblUsers at the end: {rows!r}")
         left = sorted(os.listdir(self.tmp))
         self.expect(not left, f"temporary files left in TMPDIR: {left}")
         stray = [f for f in os.listdir(self.program_dir)

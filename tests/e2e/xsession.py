@@ -6,6 +6,7 @@ message naming what was awaited, never hangs.
 
 import ctypes
 import os
+import random
 import select
 import shutil
 import signal
@@ -82,21 +83,25 @@ class XSession:
         self.display = None
         self._x11 = None
 
-    def start(self, attempts=3):
-        """Starts a server on a free display and waits until it answers. Another server that
-        takes the same number at the same moment makes the first try fail: then it tries again."""
+    def start(self, attempts=5):
+        """Starts a server on a free display and waits until it answers. The number is drawn
+        from a range that desktops and other test runs leave alone; a number taken meanwhile by
+        another server makes the try fail, and the next try draws another."""
         for attempt in range(1, attempts + 1):
-            self._start_server()
-            if self.display and self._answers():
+            self._start_server(random.randrange(300, 900))
+            if self.display and self.server and self._answers():
                 return
             self.stop()
         raise StepFailed(f"Xvfb did not start in {attempts} tries (see {self.log})")
 
-    def _start_server(self):
+    def _start_server(self, number):
+        if os.path.exists(f"/tmp/.X{number}-lock"):
+            self.display = None
+            return
         read_end, write_end = os.pipe()
         output = open(self.log, "ab") if self.log else subprocess.DEVNULL
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
              f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=output, stderr=output, start_new_session=True)
         os.close(write_end)

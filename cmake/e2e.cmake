@@ -1,0 +1,12 @@
+# The whole journey of a new user through the real staged program, on a private X display with
+# real pointer and key events (tests/e2e/journey.py). Pictures of every window are left in
+# <build>/e2e/artefacts. Skipped (status 77) where the X server tools are not installed.
+
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME e2e.journey
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/journey.py ${CMAKE_BINARY_DIR})
+  # Generous against a loaded machine; the journey itself gives up after 240 s with the step.
+  set_tests_properties(e2e.journey PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
