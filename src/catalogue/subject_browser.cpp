@@ -31,29 +31,28 @@ QString text(const data::Recordset& rs, const char* column) {
     return QString::fromStdString(rs.field(column).text());
 }
 
-struct PhraseNode {
-    QString tag;
-    QString translation;
-};
+using PhraseNode = TreeView::NewNode;
 
 // The current row as a phrase node: subject file, number, phrase, translation, translation2.
-PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn) {
-    const QString translation = text(rs, "tTranslation");
-    return {makeTag({file, QString::number(rs.field(numberColumn).number()), text(rs, "tPhrase"),
-                     translation, text(rs, "tTranslation2")}),
-            translation};
+PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn,
+                      int image = TreeImage::Phrase) {
+    QString translation = text(rs, "tTranslation");
+    QString tag = makeTag({file, QString::number(rs.field(numberColumn).number()),
+                           text(rs, "tPhrase"), translation, text(rs, "tTranslation2")});
+    return {std::move(translation), std::move(tag), image, 0};
 }
 
 // Every row of an SQL text as phrase nodes, read before any node is added so that a failure
 // leaves no half list behind. `file` empty: the row names its subject in tfilename.
 std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
-                                    const QString& file, const char* numberColumn) {
+                                    const QString& file, const char* numberColumn, int image) {
     data::Connection connection(data::Subject_Connection_String(path.toStdString()));
     data::Recordset rs(connection, sql);
     std::vector<PhraseNode> rows;
     rows.reserve(static_cast<size_t>(rs.recordCount()));
     while (!rs.eof()) {
-        rows.push_back(phraseNode(rs, file.isEmpty() ? text(rs, "tfilename") : file, numberColumn));
+        rows.push_back(
+            phraseNode(rs, file.isEmpty() ? text(rs, "tfilename") : file, numberColumn, image));
         rs.moveNext();
     }
     rs.close();
@@ -208,7 +207,7 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
     std::vector<PhraseNode> rows;
     try {
         rows = readPhrases(InstalledSubjectsDir + fileName, "SELECT * FROM tblPhrases", fileName,
-                           "pkPhraseNo");
+                           "pkPhraseNo", TreeImage::Phrase);
     } catch (const std::exception& e) {
         tree.setImage(subject, TreeImage::Unusable);
         tree.setSelectedImage(subject, TreeImage::Unusable);
@@ -224,12 +223,7 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
         }
         return;
     }
-    tree.setUpdatesEnabled(false);
-    for (const PhraseNode& row : rows) {
-        const int node = tree.add(subject, row.translation, TreeImage::Phrase);
-        tree.setTag(node, row.tag);
-    }
-    tree.setUpdatesEnabled(true);
+    tree.addChildren(subject, rows);
     m_window.setEnabled(true);
 }
 
@@ -242,15 +236,12 @@ void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id,
         const std::vector<PhraseNode> rows =
             readPhrases(VirtualSubjectsDir + fileName,
                         "SELECT * FROM tblPhrases where fkParent =" + std::to_string(id), QString(),
-                        "nPhraseNo");
+                        "nPhraseNo", TreeImage::VirtualPhrase);
         if (rows.empty()) {
             const int node = tree.add(nodeIndex, Captions(127));
             tree.setTag(node, kTagIgnore);
         }
-        for (const PhraseNode& row : rows) {
-            const int node = tree.add(nodeIndex, row.translation, TreeImage::VirtualPhrase);
-            tree.setTag(node, row.tag);
-        }
+        tree.addChildren(nodeIndex, rows);
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("List_Virtual_Phrases"), errorText(e));
     }
@@ -321,10 +312,7 @@ void SubjectBrowser::Get_Random_Phrases() {
                 DoEvents();
             }
         }
-        for (const PhraseNode& row : drawn) {
-            const int node = tree.add(set, row.translation, TreeImage::Phrase);
-            tree.setTag(node, row.tag);
-        }
+        tree.addChildren(set, drawn);
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Get_Random_Phrases"), errorText(e));
         // Start again from a closed folder on the next click.
