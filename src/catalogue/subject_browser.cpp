@@ -1,10 +1,13 @@
 #include "catalogue/subject_browser.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "app/frm_main.h"
@@ -60,14 +63,33 @@ std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
     return rows;
 }
 
+// The number of phrases of a subject file, remembered while the file stays as it was: a random
+// draw then reads the one phrase it needs, however large the subject.
+long phraseCount(data::Connection& connection, const QString& path) {
+    struct Known {
+        qint64 size = -1;
+        QDateTime modified;
+        long count = 0;
+    };
+    static std::unordered_map<QString, Known> known;
+    const QFileInfo info(path);
+    Known& entry = known[path];
+    if (entry.size == info.size() && entry.modified == info.lastModified() &&
+        entry.modified.isValid()) {
+        return entry.count;
+    }
+    data::Recordset count(connection, "SELECT count(*) FROM tblPhrases");
+    entry = {info.size(), info.lastModified(), static_cast<long>(count.field(0).number())};
+    return entry.count;
+}
+
 // Draws phrase p (from 1) of an installed subject into `out`; false when it has no phrases.
 // Phrase numbers should run 1..n; when p has no row, the p-th row in stored order stands in, so
 // a subject with gaps still gives a phrase.
 bool drawPhrase(const QString& file, double random, PhraseNode& out) {
-    data::Connection connection(
-        data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
-    data::Recordset all(connection, "SELECT * FROM tblPhrases");
-    const long n = all.recordCount();
+    const QString path = InstalledSubjectsDir + file;
+    data::Connection connection(data::Subject_Connection_String(path.toStdString()));
+    const long n = phraseCount(connection, path);
     if (n == 0) {
         return false;
     }
@@ -77,14 +99,16 @@ bool drawPhrase(const QString& file, double random, PhraseNode& out) {
     if (!one.eof()) {
         out = phraseNode(one, file, "pkPhraseNo");
     } else {
-        for (long i = 1; i < p; ++i) {
+        // Only the keys are read until the p-th row's values are asked for.
+        data::Recordset all(connection, "SELECT * FROM tblPhrases");
+        if (all.recordCount() == 0) {
+            return false;
+        }
+        for (long i = 1; i < std::min<long>(p, all.recordCount()); ++i) {
             all.moveNext();
         }
         out = phraseNode(all, file, "pkPhraseNo");
     }
-    one.close();
-    all.close();
-    connection.close();
     return true;
 }
 

@@ -223,8 +223,11 @@ bool RecordsetState::openKeyset(sqlite3* db, const std::string& sql, sqlite3_stm
     // Without a sort of its own the keys come in key order, and the values of a run of rows
     // can be read later by one range of keys: read the keys only now.
     const bool keysOnly = !shape.hasOrderBy;
+    // Without a limit the keys may come in any order and are sorted here: the engine can then
+    // read them from a small index instead of from every page of the table.
+    const bool sortHere = keysOnly && limit.find_first_not_of(" \t\r\n;") == std::string::npos;
     std::string keyset = "SELECT rowid" + (keysOnly ? std::string() : items) + " FROM" + from +
-                         (shape.hasOrderBy ? "" : " ORDER BY rowid ") + limit;
+                         (shape.hasOrderBy || sortHere ? "" : " ORDER BY rowid ") + limit;
 
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, keyset.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
@@ -251,6 +254,10 @@ bool RecordsetState::openKeyset(sqlite3* db, const std::string& sql, sqlite3_stm
     }
     if (rc != SQLITE_DONE) {
         throw engineError(db, rc, path());
+    }
+    if (sortHere) {
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
     }
     columns = std::move(described);
     table = sqlite3_column_table_name(original, 0);
