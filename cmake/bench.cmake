@@ -24,3 +24,6 @@ add_executable(update_bench ${CMAKE_SOURCE_DIR}/bench/update_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/update/version_server.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/update)
 target_link_libraries(update_bench PRIVATE lrv_ui)
+
+add_executable(scaling_bench ${CMAKE_SOURCE_DIR}/bench/scaling_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(scaling_bench PRIVATE lrv_ui lrv_content_builder)
