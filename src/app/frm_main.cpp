@@ -8,6 +8,7 @@
 #include "activities/activity_panel.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
+#include "mainwindow/presentation.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "platform/toolkit/toolkit.h"
@@ -199,6 +200,7 @@ void FrmMain::buildImageLists() {
 
 void FrmMain::wireEvents() {
     connectChangeUser(*this);
+    connectPresentation(*this);
     SubjectBrowser& browse = *m_browser;
     TreeFolders->onNodeClick = [&browse](int node) { browse.nodeClick(node); };
     TreeFolders->onExpand = [&browse](int node) { browse.nodeExpand(node); };
