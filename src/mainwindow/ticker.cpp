@@ -216,11 +216,7 @@ void Ticker::changeText() {
     QFont font = text->font();
     font.setPointSizeF(fontSizeFor(length));
     text->setFont(font);
-    int c = static_cast<int>(draw() * 15);
-    if (c == 7 || c == 10 || c == 11 || c == 14) {
-        c = 1;
-    }
-    presentation::setTextColor(text, colourFor(c));
+    presentation::setTextColor(text, colourFor(static_cast<int>(draw() * 15)));
 }
 
 void Ticker::showText(const QString& text, const QString& link) {
