@@ -2,6 +2,7 @@
 // menu and to the underlines of the ticker text, the "more activities" link and the entries.
 
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include "mainwindow/presentation.h"
 #include "mainwindow/presentation_fixture.h"
@@ -30,6 +31,17 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
     writeTemplate({}, {}, {row("Courses", "courses.htm"), row("Shop", "shop.htm")});
     main().Get_Menu_Links();
     FrmMain& w = main();
+    // Controls that track the pointer but leave its moves to their parents, as an activity
+    // button does: the surfaces under them must not answer for them.
+    const auto probe = [](QWidget* parent) {
+        auto* control = new QLabel(parent);
+        control->setGeometry(2, 2, 20, 20);
+        control->setMouseTracking(true);
+        return control;
+    };
+    QLabel* onWindow = probe(&w);
+    QLabel* onActivities = probe(w.picActs);
+    QLabel* onTicker = probe(w.Picture1);
 
     enum Slide { None, In, Out };
     struct Row {
@@ -56,6 +68,9 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
         {"level number", w.lblLevelNumber2, false, None, true, true, true},
         {"menu title", w.lblCaption, false, None, true, true, true},
         {"menu bullet", menu().imgMenu[1], false, None, true, true, true},
+        {"a control on the window", onWindow, false, None, true, true, true},
+        {"a control on the activity area", onActivities, false, None, true, true, true},
+        {"a control on the ticker frame", onTicker, false, None, true, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.over);
