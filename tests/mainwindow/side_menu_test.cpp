@@ -220,6 +220,11 @@ TEST_F(SideMenuTest, TheKeyboardOpensTheMenuAndItsLinks) {
     slideIn();
     EXPECT_EQ(menu().panelLeftTwips(), -35);
 
+    menu().lblURL->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(isUnderlined(menu().lblURL));
+    EXPECT_FALSE(isUnderlined(entry(1)));
+    EXPECT_FALSE(main().TimHideMenu->isActive()) << "the address is part of the menu";
+
     // Leaving the menu for another control slides it out.
     main().lblMoreActs->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(main().lblMoreActs->hasFocus());
