@@ -29,7 +29,6 @@ using presentation::setUnderline;
 
 // The panel's design, in twips inside it.
 constexpr int kPanelWidth = 3885;
-constexpr int kPanelHeight = 9765;
 constexpr int kBulletLeft = 240;
 constexpr int kLabelLeft = 615;
 // Entries live in a scrolling strip between the two rules, so that any number stays reachable.
@@ -80,8 +79,8 @@ int SideMenu::entryTopTwips(int k) const {
 
 void SideMenu::buildControls() {
     QFrame* panel = m_window.picMenu;
-    place(panel, kVisibleStripTwips - kPanelWidth, -120, kPanelWidth, kPanelHeight);
-    m_leftTwips = kVisibleStripTwips - kPanelWidth;
+    // The window design places the panel; start-up parks it (see syncFromPanel).
+    m_leftTwips = twips(panel->x());
 
     QLabel* title = m_window.lblCaption;
     place(title, 240, 360, 3615, 525);
@@ -258,11 +257,21 @@ void SideMenu::placePanel(int leftTwips) {
     m_window.picMenu->move(px(leftTwips), m_window.picMenu->y());
 }
 
-void SideMenu::syncFromPanel() {
-    // Start-up parks the panel in pixels; keep the exact twips unless it was moved elsewhere.
-    if (px(m_leftTwips) != m_window.picMenu->x()) {
-        m_leftTwips = twips(m_window.picMenu->x());
+int SideMenu::panelLeftTwips() const {
+    // Start-up parks the panel in pixels; the parked place and the place of the last step are
+    // known exactly in twips, anything else is taken from the pixels.
+    const int x = m_window.picMenu->x();
+    if (px(m_leftTwips) == x) {
+        return m_leftTwips;
     }
+    if (px(parkedLeftTwips()) == x) {
+        return parkedLeftTwips();
+    }
+    return twips(x);
+}
+
+void SideMenu::syncFromPanel() {
+    m_leftTwips = panelLeftTwips();
 }
 
 void SideMenu::Show_Side_Menu() {

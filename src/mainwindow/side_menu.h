@@ -48,7 +48,7 @@ public:
     void lblMoreActs_Click();
 
     // The panel's left edge in twips, kept exactly so that every slide ends where it should.
-    int panelLeftTwips() const { return m_leftTwips; }
+    int panelLeftTwips() const;
     int parkedLeftTwips() const;
     // An entry's top inside the panel, in twips, as the design counts it.
     int entryTopTwips(int k) const;

@@ -7,6 +7,7 @@
 
 #include "app/shared_state.h"
 #include "platform/services.h"
+#include "platform/toolkit/twips.h"
 #include "support/program_folder.h"
 
 namespace lrv::test {
@@ -42,7 +43,9 @@ void PresentationFixture::SetUp() {
     LearnerLanguage = QStringLiteral("English");
     EditionLevel = 3;
     m_main = new FrmMain();
+    // What start-up's settings step does to the ticker and the side menu.
     main().NextMsgText = Captions(63);
+    main().picMenu->move(px(100) - main().picMenu->width(), main().picMenu->y());
 }
 
 void PresentationFixture::TearDown() {
