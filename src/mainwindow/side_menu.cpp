@@ -100,7 +100,8 @@ void SideMenu::buildControls() {
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_entries = new QWidget;
-    m_entries->resize(m_scroller->viewport()->size());
+    // As wide as the panel: the strip has no frame and never scrolls sideways.
+    m_entries->resize(m_scroller->size());
     m_scroller->setWidget(m_entries);
     // Dark panel through the strip: nothing of it paints a background of its own.
     for (QWidget* w : {static_cast<QWidget*>(m_scroller), m_scroller->viewport(), m_entries}) {

@@ -10,6 +10,7 @@
 #include "mainwindow/presentation.h"
 #include "mainwindow/presentation_fixture.h"
 #include "platform/frm_msgbox.h"
+#include "platform/toolkit/twips.h"
 
 namespace lrv {
 namespace {
@@ -62,6 +63,9 @@ TEST_F(SideMenuTest, EntriesOfTheLevelStandSevenHundredFiftyTwipsApart) {
         EXPECT_TRUE(entry(k)->isVisibleTo(main().picMenu));
         EXPECT_TRUE(menu().imgMenu[static_cast<size_t>(k)]->isVisibleTo(main().picMenu));
         EXPECT_EQ(entry(k)->accessibleName(), QLatin1String(e.text));
+        // Nothing of it cut off by the strip that holds the entries.
+        EXPECT_TRUE(entry(k)->parentWidget()->rect().contains(entry(k)->geometry()));
+        EXPECT_EQ(entry(k)->width(), px(3105));
         // Copies of entry 0 in every respect but their place.
         EXPECT_EQ(entry(k)->x(), entry(0)->x());
         EXPECT_EQ(entry(k)->font(), entry(0)->font());
