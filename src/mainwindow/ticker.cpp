@@ -42,6 +42,8 @@ void Ticker::buildControls() {
     // The white panel inside its frame; its top stays and its height rolls.
     place(m_window.PicMsg, 240, 240, 5175, kStartHeightTwips);
     setBackColor(*m_window.PicMsg, Qt::white);
+    // Rolling only changes the height: only the strip that comes into view is painted.
+    m_window.PicMsg->setAttribute(Qt::WA_StaticContents);
     m_window.PicMsg->setProperty(kTag, kGoUp);
     setBackColor(*m_window.Picture1, QColor(0x40, 0x40, 0xC8));
     m_window.Picture1->setFrameShape(QFrame::NoFrame);

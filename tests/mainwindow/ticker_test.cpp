@@ -2,6 +2,7 @@
 // of the queue, the fallbacks, and the clickable linked message.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QTest>
 
 #include "app/shared_state.h"
@@ -259,6 +260,17 @@ TEST_F(TickerTest, OnlyALinkedMessageIsUnderlinedPressedAndOpened) {
     ASSERT_EQ(port.openedUrls().size(), 1u);
     EXPECT_EQ(port.openedUrls()[0], QUrl(test::kSite + QStringLiteral("news.htm")));
 
+    // The keyboard reaches the linked text and opens it.
+    EXPECT_EQ(text->focusPolicy(), Qt::TabFocus);
+    main().show();
+    QApplication::setActiveWindow(&main());
+    text->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(text->hasFocus());
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(clickSounds(), 2);
+    ASSERT_EQ(port.openedUrls().size(), 2u);
+    EXPECT_EQ(port.openedUrls()[1], port.openedUrls()[0]);
+
     // A message without a link and a tip: no underline, no colour change, nothing opens.
     for (const double draw : {0.9, 0.1}) {
         const QString shown = nextText(draw);
@@ -272,8 +284,9 @@ TEST_F(TickerTest, OnlyALinkedMessageIsUnderlinedPressedAndOpened) {
         release(text);
         EXPECT_EQ(presentation::textColor(text), colour);
     }
-    EXPECT_EQ(clickSounds(), 1);
-    EXPECT_EQ(port.openedUrls().size(), 1u);
+    EXPECT_FALSE(text->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(clickSounds(), 2);
+    EXPECT_EQ(port.openedUrls().size(), 2u);
 }
 
 }  // namespace
