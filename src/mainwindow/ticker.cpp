@@ -73,6 +73,10 @@ void Ticker::Get_System_Messages() {
         data::Recordset rows(connection, "Select " + LearnerLanguage.toStdString() +
                                              ", link from tblSystemMessages Where " +
                                              presentation::levelColumn().toStdString() + " = True");
+        // No messages for this level is content as it may be, not a failure: tips stand in.
+        if (rows.recordCount() == 0) {
+            return;
+        }
         rows.moveLast();
         const long count = rows.recordCount();
         rows.moveFirst();
@@ -99,6 +103,9 @@ void Ticker::Get_Tips() {
     try {
         data::Connection connection = openTemplate();
         data::Recordset rows(connection, "Select " + ProgramCode.toStdString() + " from tblTips");
+        if (rows.recordCount() == 0) {
+            return;
+        }
         rows.moveLast();
         const long count = rows.recordCount();
         rows.moveFirst();

@@ -118,10 +118,18 @@ TEST_F(TickerTest, LoadsTheMessagesOfTheLevelAndTheEditionsTips) {
     EXPECT_EQ(ticker().TipIndex, 3);  // int(0.5 * 6)
 }
 
-TEST_F(TickerTest, EmptyTablesAreReportedAndLeaveNothingLoaded) {
-    port.answerNext(MsgAnswer::OK);
-    port.answerNext(MsgAnswer::OK);
+TEST_F(TickerTest, EmptyTablesLoadNothingQuietlyAndMissingColumnsAreReported) {
     load({}, {});
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_EQ(ticker().MsgCount, 0);
+    EXPECT_EQ(ticker().TipCount, 0);
+
+    // Columns of another language or edition that the template lacks: a real failure.
+    LearnerLanguage = QStringLiteral("Klingon");
+    ProgramCode = QStringLiteral("lrvxxx");
+    port.answerNext(MsgAnswer::OK);
+    port.answerNext(MsgAnswer::OK);
+    load({row("M1", "1.htm")}, {"T1"});
     ASSERT_EQ(port.messages().size(), 2u);
     EXPECT_TRUE(port.messages()[0].request.text.contains(QStringLiteral("Get_System_Messages: ")));
     EXPECT_TRUE(port.messages()[1].request.text.contains(QStringLiteral("Get_Tips: ")));
@@ -201,20 +209,16 @@ TEST_F(TickerTest, FallsBackToTheOtherKindAndToAFixedText) {
         std::vector<content::OptText> tips;
         double draw;
         QString expected;
-        int errors;
     };
     const Case cases[] = {
-        {"no tips: a message", {row("M1", "1.htm")}, {}, 0.1, QStringLiteral("M1"), 1},
-        {"no messages: a tip", {}, {"T1"}, 0.9, QStringLiteral("T1"), 1},
-        {"neither: the fixed text", {}, {}, 0.9, Captions(174), 2},
-        {"neither: the fixed text", {}, {}, 0.1, Captions(174), 2},
+        {"no tips: a message", {row("M1", "1.htm")}, {}, 0.1, QStringLiteral("M1")},
+        {"no messages: a tip", {}, {"T1"}, 0.9, QStringLiteral("T1")},
+        {"neither: the fixed text", {}, {}, 0.9, Captions(174)},
+        {"neither: the fixed text", {}, {}, 0.1, Captions(174)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        port.allowUnexpectedMessages();
-        const size_t before = port.messages().size();
         load(c.messages, c.tips);
-        EXPECT_EQ(port.messages().size() - before, static_cast<size_t>(c.errors));
         main().NextMsgText.clear();
         ticker().Start_Ticker();
         for (int turn = 0; turn < 3; ++turn) {
