@@ -261,7 +261,7 @@ void FrmLogin::logIn() {
         main->setCaption(ProductTitle + QStringLiteral(" ") + QStringLiteral(" [") + CurrentUser +
                          QStringLiteral("]"));
         main->Show();
-        main->ticker().Start_Ticker();  // after a change of user it runs on as it was
+        main->ticker().Start_Ticker();  // after a change of user it goes on from where it stood
     }
     Unload();
 }
