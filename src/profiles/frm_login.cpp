@@ -6,6 +6,7 @@
 #include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "data/db_error.h"
+#include "mainwindow/ticker.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
@@ -260,9 +261,7 @@ void FrmLogin::logIn() {
         main->setCaption(ProductTitle + QStringLiteral(" ") + QStringLiteral(" [") + CurrentUser +
                          QStringLiteral("]"));
         main->Show();
-        if (!main->Timer1->isActive()) {  // after a change of user it runs on as it was
-            main->Timer1->start();
-        }
+        main->ticker().Start_Ticker();  // after a change of user it goes on from where it stood
     }
     Unload();
 }
