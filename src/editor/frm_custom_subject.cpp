@@ -74,7 +74,24 @@ FrmCustomSubject::FrmCustomSubject()
     wireEvents();
 }
 
-FrmCustomSubject::~FrmCustomSubject() = default;
+FrmCustomSubject::~FrmCustomSubject() {
+    // The trees outlive the controllers by a moment: an edit still open when the window goes
+    // ends then, and must not reach them.
+    for (TreeView* tree : {TreeSubjects, TreeVirtual}) {
+        tree->onBeforeLabelEdit = nullptr;
+        tree->onAfterLabelEdit = nullptr;
+        tree->onDragOver = nullptr;
+        tree->onDragDrop = nullptr;
+        tree->onNodeClick = nullptr;
+        tree->onExpand = nullptr;
+        tree->onCollapse = nullptr;
+        tree->onMouseDown = nullptr;
+        tree->onMouseUp = nullptr;
+        tree->onKeyDown = nullptr;
+        tree->onDblClick = nullptr;
+    }
+    TreeVirtual->viewport()->removeEventFilter(m_copier.get());
+}
 
 void FrmCustomSubject::buildControls() {
     setSizeTwips(11895, 8280);
