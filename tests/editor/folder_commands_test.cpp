@@ -88,11 +88,13 @@ TEST_F(FolderCommandsTest, RefusedFolderNamesReturnToTheEditWithTheOldName) {
         {"   ", "frmMsgBox: C124"},
         {"", "frmMsgBox: C124"},
         {"Work", "frmMsgBox: C125"},
+        {"Later", "frmMsgBox: C125"},  // a file made after the editor opened
         {"a/b", "frmMsgBox: C164"},
         {".hidden", "frmMsgBox: C164"},
         {"tab\there", "frmMsgBox: C164"},
         {QString(251, 'x'), "frmMsgBox: C164"},
     };
+    addVirtualFile("Later.vger", {});
     const int travel = find(right(), {"Travel"});
     for (const Case& c : cases) {
         right().clickNode(travel);
@@ -107,7 +109,7 @@ TEST_F(FolderCommandsTest, RefusedFolderNamesReturnToTheEditWithTheOldName) {
         EXPECT_TRUE(editing()) << c.typed.toStdString();
         finishEdit("Travel", Qt::Key_Escape);
     }
-    EXPECT_EQ(folderFiles(), QStringList({"Travel.vger", "Work.vger"}));
+    EXPECT_EQ(folderFiles(), QStringList({"Later.vger", "Travel.vger", "Work.vger"}));
     EXPECT_EQ(rows(vpath("Work"), "SELECT * FROM tblParents"), QStringList());
     EXPECT_EQ(rows(vpath("Travel"), "SELECT tParentName FROM tblParents"), QStringList({"Trip"}));
     EXPECT_FALSE(VirtualSubjectsChanged);
