@@ -13,3 +13,6 @@ target_link_libraries(platform_bench PRIVATE lrv_ui)
 
 add_executable(catalogue_bench ${CMAKE_SOURCE_DIR}/bench/catalogue_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(catalogue_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(editor_bench PRIVATE lrv_ui lrv_content_builder)
