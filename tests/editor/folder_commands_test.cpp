@@ -138,6 +138,27 @@ TEST_F(FolderCommandsTest, ARenamedFolderIsFoundUnderItsNewNameByLaterCommands) 
     EXPECT_EQ(folderFiles().size(), 2);
 }
 
+TEST_F(FolderCommandsTest, EscEndsTheEditWithTheOldNameAndStoresNothing) {
+    const auto ids = addVirtualFile("Travel.vger", {{"Trip", {}}});
+    open();
+    const int travel = find(right(), {"Travel"});
+    right().clickNode(travel);
+    win().btnRename->click();
+    finishEdit("Elsewhere", Qt::Key_Escape);
+    EXPECT_EQ(right().text(travel), "Travel");
+    EXPECT_FALSE(editing());
+    const int trip = find(right(), {"Travel", "Trip"});
+    right().clickNode(trip);
+    win().btnRename->click();
+    finishEdit("Other", Qt::Key_Escape);
+    EXPECT_EQ(right().text(trip), "Trip");
+    EXPECT_EQ(folderFiles(), QStringList({"Travel.vger"}));
+    EXPECT_EQ(rows(vpath("Travel"), "SELECT * FROM tblParents"),
+              QStringList({QString("%1|Trip").arg(ids[0])}));
+    EXPECT_FALSE(VirtualSubjectsChanged);
+    EXPECT_TRUE(port.messages().empty());
+}
+
 TEST_F(FolderCommandsTest, AFolderRenameThatFailsKeepsTreeAndFilesInStep) {
     addVirtualFile("Travel.vger", {});
     open();
