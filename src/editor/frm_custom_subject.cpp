@@ -91,6 +91,7 @@ FrmCustomSubject::~FrmCustomSubject() {
         tree->onDblClick = nullptr;
     }
     TreeVirtual->viewport()->removeEventFilter(m_copier.get());
+    TreeSubjects->viewport()->removeEventFilter(m_copier.get());
 }
 
 void FrmCustomSubject::buildControls() {
@@ -150,9 +151,8 @@ void FrmCustomSubject::buildControls() {
         // Clicks open and close nodes; the double click plays a phrase.
         tree->setExpandsOnDoubleClick(false);
     }
-    // Drags go from the left tree to the right one only; the right tree scrolls by its own timer.
-    TreeSubjects->setDragEnabled(true);
-    TreeSubjects->setDragDropMode(QAbstractItemView::DragOnly);
+    // Drags go from the left tree to the right one only (the left tree's drags are started by
+    // the editor, editor/phrase_copy.h); the right tree scrolls by its own timer.
     TreeVirtual->setAcceptDrops(true);
     TreeVirtual->viewport()->setAcceptDrops(true);
     TreeVirtual->setDragDropMode(QAbstractItemView::DropOnly);
@@ -221,6 +221,7 @@ void FrmCustomSubject::wireEvents() {
     TreeVirtual->onDragDrop = [&c](TreeView* source, QPoint at) { c.dragDrop(source, at); };
     TreeVirtual->onMouseUp = [&c](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { c.mouseUp(); };
     TreeVirtual->viewport()->installEventFilter(&c);
+    TreeSubjects->viewport()->installEventFilter(&c);
 
     connect(btnNewFolder, &QPushButton::clicked, this, [&f] { f.New_Folder(); });
     connect(mnuNewFolder, &QAction::triggered, this, [&f] { f.New_Folder(); });

@@ -1,6 +1,10 @@
 #include "editor/phrase_copy.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <exception>
 
@@ -75,10 +79,63 @@ void PhraseCopy::mouseUp() {
 }
 
 bool PhraseCopy::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.TreeSubjects->viewport()) {
+        return dragSourceEvent(event);
+    }
     if (event->type() == QEvent::DragLeave) {
         stopDrag();
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The tree's own drag would offer a move too (Shift), and a move takes the node out of the left
+// tree; so the editor starts a copy-only drag itself, and while the button is held the pointer
+// does not change the selection: the drag carries the pressed node.
+bool PhraseCopy::dragSourceEvent(QEvent* event) {
+    TreeView& left = *m_window.TreeSubjects;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const bool onNode = left.nodeAt(press->position().toPoint()) != 0;
+            m_source = press->button() == Qt::LeftButton && onNode ? SourceState::Pressed
+                                                                   : SourceState::Idle;
+            m_pressAt = press->position().toPoint();
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (m_source == SourceState::Idle || !(move->buttons() & Qt::LeftButton)) {
+                m_source = SourceState::Idle;
+                return false;
+            }
+            if (m_source == SourceState::Pressed &&
+                (move->position().toPoint() - m_pressAt).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+                m_source = SourceState::Dragged;
+                startDrag();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            m_source = SourceState::Idle;
+            return false;
+        default:
+            return false;
+    }
+}
+
+void PhraseCopy::startDrag() {
+    TreeView& left = *m_window.TreeSubjects;
+    const int node = left.selectedIndex();
+    if (node == 0) {
+        return;
+    }
+    // What is copied is always the selected node; the text is for other programs only.
+    auto* data = new QMimeData();
+    data->setText(left.text(node));
+    auto* drag = new QDrag(&left);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void PhraseCopy::dragDrop(TreeView* source, QPoint at) {

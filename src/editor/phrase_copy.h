@@ -36,13 +36,23 @@ public:
     static constexpr int kBottomZone = 200;
 
 protected:
-    // A drag that leaves the right tree stops its scrolling and its highlight.
+    // The left tree's drags start here; a drag that leaves the right tree stops its scrolling and
+    // its highlight.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void stopDrag();
+    // Mouse events of the left tree's viewport; true when the event is used up.
+    bool dragSourceEvent(QEvent* event);
+    // A copy-only drag of the left tree's selected node.
+    void startDrag();
 
     FrmCustomSubject& m_window;
+    // Pressed: the left button went down on a node of the left tree; Dragged: a drag started
+    // from that press and the button is still held.
+    enum class SourceState { Idle, Pressed, Dragged };
+    SourceState m_source = SourceState::Idle;
+    QPoint m_pressAt;
 };
 
 }  // namespace lrv::editor

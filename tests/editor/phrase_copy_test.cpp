@@ -280,7 +280,7 @@ TEST_F(PhraseCopyTest, TheHiddenActionCopiesEverySubjectFirstIntoTheSelectedFold
 }
 
 // The offscreen platform runs no drag loop (its drags end at once and drop nothing): the mouse
-// starts the tree's own drag here, and the drop is delivered where the pointer lets go.
+// starts the drag here, and the drop is delivered where the pointer lets go.
 TEST_F(PhraseCopyTest, ARealMouseDragStartsFromThePressedNodeAndDropsWhereItEnds) {
     addSubject("food.ger", 2);
     addSubject("greetings.ger", 1);
@@ -294,24 +294,28 @@ TEST_F(PhraseCopyTest, ARealMouseDragStartsFromThePressedNodeAndDropsWhereItEnds
 
     QWindow* window = win().windowHandle();
     ASSERT_NE(window, nullptr);
-    const QPoint from =
-        left().viewport()->mapTo(&win(), left().visualItemRect(left().item(food)).center());
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
     // Moves with the button held, as the pointer reports them while it drags.
-    const QPoint inside = left().visualItemRect(left().item(food)).center();
+    // Down from the bottom of Food's row: the first moves reach Greetings' row before the pointer
+    // has gone far enough for a drag.
+    const QRect row = left().visualItemRect(left().item(food));
+    const QPoint inside(row.center().x(), row.bottom() - 1);
+    QTest::mousePress(window, Qt::LeftButton, {}, left().viewport()->mapTo(&win(), inside));
     for (int step = 1; step <= 6; ++step) {
-        const QPointF p = inside + QPoint(step * 8, 0);
+        const QPointF p = inside + QPoint(0, step * 4);
         QMouseEvent move(QEvent::MouseMove, p, left().viewport()->mapToGlobal(p), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(left().viewport(), &move);
     }
-    // The tree started its drag (the drag object waits for deletion), carrying the pressed node.
+    // The drag started (its object waits for deletion), a copy of the pressed node: moving the
+    // pointer over Greetings on the way did not change that.
     const QDrag* drag = left().findChild<QDrag*>();
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(drag->source(), &left());
-    EXPECT_TRUE(drag->mimeData()->hasFormat("application/x-qabstractitemmodeldatalist"));
+    EXPECT_EQ(drag->mimeData()->text(), "Food");
+    EXPECT_EQ(drag->supportedActions(), Qt::CopyAction);
     EXPECT_EQ(left().selectedIndex(), food);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(48, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {},
+                        left().viewport()->mapTo(&win(), inside + QPoint(0, 24)));
     EXPECT_EQ(treeTag(left()), "SELECTED");
 
     dropOn(work);
