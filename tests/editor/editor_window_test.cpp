@@ -201,6 +201,7 @@ TEST_F(EditorWindowTest, AVirtualPhraseOfAMissingSubjectIsReportedAndItsSubjectS
 TEST_F(EditorWindowTest, ARightPressShowsTheMenuForTheNodeSelectedBefore) {
     addVirtualFile("A.vger", {});
     addVirtualFile("B.vger", {});
+    addSubject("food.ger", 1);
     open();
     const int a = find(right(), {"A"});
     const int b = find(right(), {"B"});
@@ -213,6 +214,14 @@ TEST_F(EditorWindowTest, ARightPressShowsTheMenuForTheNodeSelectedBefore) {
     EXPECT_EQ(right().selectedIndex(), b);
     EXPECT_EQ(treeTag(right()), "SELECTED");
     EXPECT_EQ(treeTag(left()), "");
+
+    // On the left any button marks the tree and selects the pressed node.
+    const int food = find(left(), {"C2", "Food"});
+    QTest::mouseClick(left().viewport(), Qt::RightButton, {},
+                      left().visualItemRect(left().item(food)).center());
+    EXPECT_EQ(treeTag(left()), "SELECTED");
+    EXPECT_EQ(treeTag(right()), "");
+    EXPECT_EQ(left().selectedIndex(), food);
 }
 
 TEST_F(EditorWindowTest, APhraseSoundsWithTheRecordingOfItsSourceFromEitherTree) {

@@ -209,8 +209,10 @@ TEST_F(FolderCommandsTest, SubjectsAreAddedAndRenamedInTheirFolderFile) {
     // New Subject from a subject goes into its folder; from a phrase or nothing, nowhere.
     right().clickNode(added);
     win().folders().New_Subject();
-    finishEdit("Third");
+    const QString awkward = QString::fromUtf8("O'Neil \"50%\" * \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    finishEdit(awkward);
     EXPECT_EQ(right().childCount(travel), 3);
+    EXPECT_EQ(rows(vpath("Travel"), "SELECT tParentName FROM tblParents").back(), awkward);
 }
 
 TEST_F(FolderCommandsTest, AFolderFileMadeReadOnlyIsReportedAndTheTreeStaysAsItWas) {

@@ -114,6 +114,14 @@ TEST_F(PhraseCopyTest, Timer1ScrollsOneLinePerTickUntilTheDropOrRelease) {
     EXPECT_GT(bar.value(), atDrop);
     QTest::mouseRelease(right().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_FALSE(win().Timer1->isActive());
+
+    // A pointer that keeps moving inside the zone does not hold the ticks back.
+    const int before = bar.value();
+    for (int i = 0; i < 9; ++i) {
+        right().onDragOver(&left(), QPoint(20 + i, 3), accept);
+        QTest::qWait(50);
+    }
+    EXPECT_LT(bar.value(), before);
 }
 
 TEST_F(PhraseCopyTest, ASubjectDroppedOnAFolderBecomesAVirtualSubjectWithEveryPhrase) {

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <array>
 
 #include "app/shared_state.h"
@@ -97,6 +98,43 @@ TEST_F(EditorScreenshot, DISABLED_EditorWithAFewSubjects) {
         EXPECT_EQ(right().childCount(find(right(), {"Exam practice", "Market Words"})), 4);
         EXPECT_EQ(rows(vpath("Exam practice"), "SELECT tParentName FROM tblParents"),
                   QStringList({"Market Words"}));
+
+        // A drag that rests at the top edge scrolls; leaving the tree without a drop stops it.
+        const QPoint greetings = left().viewport()->mapToGlobal(
+            left().visualItemRect(left().item(find(left(), {Captions(2), "Greetings"}))).center());
+        const QPoint edge = right().viewport()->mapToGlobal(QPoint(60, 3));
+        QStringList rest = {"mousemove",
+                            QString::number(greetings.x()),
+                            QString::number(greetings.y()),
+                            "sleep",
+                            "0.3",
+                            "mousedown",
+                            "1"};
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint p = greetings + (edge - greetings) * step / 10;
+            rest << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep"
+                 << "0.1";
+        }
+        rest << "sleep"
+             << "0.8"
+             << "mousemove" << QString::number(greetings.x()) << QString::number(greetings.y())
+             << "sleep"
+             << "0.5"
+             << "mouseup"
+             << "1";
+        bool sawScrolling = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { sawScrolling = sawScrolling || win().Timer1->isActive(); });
+        watch.start(20);
+        const int before = right().count();
+        ASSERT_TRUE(QProcess::startDetached("xdotool", rest));
+        QTest::qWait(4500);
+        watch.stop();
+        EXPECT_TRUE(sawScrolling);
+        EXPECT_FALSE(win().Timer1->isActive());
+        EXPECT_EQ(right().dropHighlight(), 0);
+        EXPECT_EQ(right().count(), before);
         left().select(left().children(market)[1]);
         QTest::qWait(200);
     }
