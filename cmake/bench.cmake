@@ -30,3 +30,6 @@ target_link_libraries(scaling_bench PRIVATE lrv_ui lrv_content_builder)
 
 add_executable(mainwindow_bench ${CMAKE_SOURCE_DIR}/bench/mainwindow_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(mainwindow_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(editor_bench PRIVATE lrv_ui lrv_content_builder)
