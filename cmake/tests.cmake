@@ -57,4 +57,7 @@ endif()
 if(TARGET tests_legacy)
   target_compile_definitions(tests_legacy PRIVATE
     LRV_LEGACY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/legacy/data")
+  # The start-up and login tests use the main-window and login fixtures.
+  target_sources(tests_legacy PRIVATE ${CMAKE_SOURCE_DIR}/tests/catalogue/catalogue_fixture.cpp
+    ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -33,7 +35,15 @@ void writeAll(int fd, const char* data, size_t size) {
     }
 }
 
-[[noreturn]] void runChild(int fd, const std::string& path) {
+[[noreturn]] void runChild(int fd, const std::string& path, size_t memoryLimit) {
+#if !defined(__SANITIZE_ADDRESS__)
+    // A reader that loops while collecting a long value grows without end: stop it early. (The
+    // address sanitizer reserves far more address space than this, so it goes without.)
+    const rlimit limit{memoryLimit, memoryLimit};
+    ::setrlimit(RLIMIT_AS, &limit);
+#else
+    (void)memoryLimit;
+#endif
     // libmdb writes its complaints to stderr; the parent reports failures itself.
     const int devnull = ::open("/dev/null", O_WRONLY);
     if (devnull >= 0) {
@@ -90,7 +100,7 @@ std::vector<JetTable> readJetFileIsolated(const std::string& path,
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(fds[1], path);
+        runChild(fds[1], path, std::max<size_t>(cap * 4, size_t{1} << 30));
     }
     ::close(fds[1]);
     const int fd = fds[0];
@@ -132,7 +142,8 @@ std::vector<JetTable> readJetFileIsolated(const std::string& path,
     ::close(fd);
     const bool exitedWell = finishChild(pid, timedOut || tooLong);
     if (timedOut) {
-        throw LegacyError(damaged(path, "took longer than " + std::to_string(limit.count() / 1000) +
+        throw LegacyError(damaged(path, "took longer than " +
+                                            std::to_string((limit.count() + 999) / 1000) +
                                             " seconds to read; it may be damaged."));
     }
     if (tooLong || !exitedWell || answer.empty()) {

@@ -256,8 +256,11 @@ std::string convertJet4File(const std::string& path, data::DatabaseKind kind,
     if (!isJet4File(path)) {
         throw LegacyError("The file \"" + path + "\" is not a database of the earlier format.");
     }
-    const std::vector<JetTable> tables = readJetFileIsolated(path, options.readLimit);
+    return installConverted(path, kind, readJetFileIsolated(path, options.readLimit));
+}
 
+std::string installConverted(const std::string& path, data::DatabaseKind kind,
+                             const std::vector<JetTable>& tables) {
     const std::string temporary = temporaryName(path);
     std::error_code ignored;
     try {

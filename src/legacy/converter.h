@@ -34,6 +34,11 @@ struct ConvertOptions {
 std::string convertJet4File(const std::string& path, data::DatabaseKind kind,
                             const ConvertOptions& options = {});
 
+// The part of convertJet4File after reading: a new file of `kind` with the tables, put in the
+// place of `path` with the original kept beside it. Returns the kept original's path.
+std::string installConverted(const std::string& path, data::DatabaseKind kind,
+                             const std::vector<JetTable>& tables);
+
 // Writes the tables into an open database of this program's format, in one transaction.
 void writeTables(data::Connection& connection, const std::vector<JetTable>& tables);
 
