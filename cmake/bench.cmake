@@ -13,3 +13,8 @@ target_link_libraries(platform_bench PRIVATE lrv_ui)
 
 add_executable(catalogue_bench ${CMAKE_SOURCE_DIR}/bench/catalogue_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(catalogue_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(legacy_bench ${CMAKE_SOURCE_DIR}/bench/legacy_bench.cpp)
+target_link_libraries(legacy_bench PRIVATE lrv_legacy)
+target_compile_definitions(legacy_bench PRIVATE
+  LRV_LEGACY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/legacy/data")

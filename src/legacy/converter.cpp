@@ -1,5 +1,6 @@
 #include "legacy/converter.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -203,6 +204,17 @@ void writeTable(sqlite3* db, const JetTable& table) {
     }
 }
 
+void flushToDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw LegacyError("The converted database cannot be written to the disk.");
+    }
+    ::close(fd);
+}
+
 std::string temporaryName(const std::string& path) {
     const fs::path p(path);
     for (int n = 1;; ++n) {
@@ -266,8 +278,12 @@ std::string installConverted(const std::string& path, data::DatabaseKind kind,
     try {
         data::createDatabase(temporary, kind);
         data::Connection connection(data::makeConnectionString(temporary, data::passwordFor(kind)));
+        // The new file is nobody's until it is renamed: write it without waiting for the disk
+        // at every step, then flush it once before it takes the original's place.
+        connection.execute("PRAGMA synchronous = OFF");
         writeTables(connection, tables);
         connection.close();
+        flushToDisk(temporary);
     } catch (const std::exception& e) {
         fs::remove(temporary, ignored);
         throw LegacyError("The file \"" + path + "\" cannot be converted: " + e.what());

@@ -21,6 +21,7 @@ constexpr std::uint16_t kRowOffsetMask = 0x1FFF;
 // Bound texts are cut at the bind size, so it is chosen far above any text of the course; a
 // text that fills it is refused rather than stored cut. Binaries need at least 4096 bytes.
 constexpr size_t kBindSize = 256 * 1024;
+constexpr size_t kSmallBindSize = 8192;
 constexpr int kMaxMoves = 16;  // a moved row moved again; more is a damaged file
 
 using PageSlot = std::pair<std::uint32_t, std::uint32_t>;
@@ -242,7 +243,14 @@ JetTable readTable(MdbHandle* mdb, MdbCatalogEntry* entry,
         break;
     }
 
-    std::vector<std::vector<char>> buffers(columnCount, std::vector<char>(kBindSize, '\0'));
+    // Only texts need the whole bind size; other values are short texts or the binary's header
+    // and the pieces read through it.
+    std::vector<std::vector<char>> buffers;
+    for (unsigned c = 0; c < columnCount; ++c) {
+        const int type = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c))->col_type;
+        const bool text = type == MDB_TEXT || type == MDB_MEMO;
+        buffers.emplace_back(text ? kBindSize : kSmallBindSize, '\0');
+    }
     std::vector<int> lengths(columnCount, 0);
     for (unsigned c = 0; c < columnCount; ++c) {
         mdb_bind_column(table.get(), static_cast<int>(c) + 1, buffers[c].data(), &lengths[c]);
