@@ -130,6 +130,46 @@ TEST_F(ConverterTest, AReservedTableNameFailsWithoutATemporaryFileLeft) {
     EXPECT_EQ(fileBytes(path), "original");
 }
 
+TEST_F(ConverterTest, ScoresKeepDateAndTimeApartAndTipsNeverTurnNull) {
+    auto value = [](double real, std::string bytes = {}) {
+        JetValue v;
+        v.isNull = false;
+        v.real = real;
+        v.bytes = std::move(bytes);
+        return v;
+    };
+    JetTable scores;
+    scores.name = "tblscores";
+    scores.columns = {{"tName", ValueKind::Text, 10, 0},
+                      {"nDate", ValueKind::DateTime, 8, 0},
+                      {"nTime", ValueKind::DateTime, 8, 0},
+                      {"bDone", ValueKind::Integer, 1, 0}};
+    JetValue yes;
+    yes.isNull = false;
+    yes.integer = 1;
+    scores.rows.push_back({{value(0, "Ann Lee"), value(45000.5), value(45000.75), yes}, 1, 0});
+    JetTable tips;
+    tips.name = "tblTips";
+    tips.columns = {{"lrvger", ValueKind::Text, 10, 0}, {"lrvspa", ValueKind::Text, 10, 0}};
+    tips.rows.push_back({{JetValue{}, value(0, "Hola")}, 1, 0});
+    const std::string path = m_dir.filePath("Users.dat").toStdString();
+    test::writeBytes(path, "earlier");
+
+    installConverted(path, data::DatabaseKind::User, {scores, tips});
+
+    data::Connection connection(data::makeConnectionString(path, data::kTemplatePassword));
+    data::Recordset rs(connection, "SELECT * FROM tblscores");
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.field("tName").text(), "Ann Lee");
+    EXPECT_EQ(rs.field("nDate").text(), "2023-03-15");
+    EXPECT_EQ(rs.field("nTime").text(), "18:00:00");
+    EXPECT_EQ(rs.field("bDone").number(), 1);
+    data::Recordset t(connection, "SELECT lrvger, lrvspa FROM tblTips");
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_FALSE(t.field(0).isNull());
+    EXPECT_EQ(t.field(1).text(), "Hola");
+}
+
 TEST_F(ConverterTest, KeptNamesNeverOverwrite) {
     const std::string path = m_dir.filePath("A.ger").toStdString();
     EXPECT_EQ(keptOriginalName(path), path + ".jet4");
