@@ -23,7 +23,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string quoted(const std::string& name) {
+std::string sqlName(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         out += c;
@@ -57,7 +57,7 @@ Statement prepare(sqlite3* db, const std::string& sql) {
 // Columns of a table of the new file by lower-case name; empty when the table does not exist.
 std::map<std::string, TargetColumn> targetColumns(sqlite3* db, const std::string& table) {
     std::map<std::string, TargetColumn> columns;
-    Statement statement = prepare(db, "PRAGMA table_info(" + quoted(table) + ")");
+    Statement statement = prepare(db, "PRAGMA table_info(" + sqlName(table) + ")");
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1));
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 2));
@@ -89,10 +89,10 @@ void createTable(sqlite3* db, const JetTable& table) {
     for (const JetColumn& column : table.columns) {
         keyColumns += column.keyPosition > 0 ? 1 : 0;
     }
-    std::string sql = "CREATE TABLE " + quoted(table.name) + " (";
+    std::string sql = "CREATE TABLE " + sqlName(table.name) + " (";
     for (size_t c = 0; c < table.columns.size(); ++c) {
         const JetColumn& column = table.columns[c];
-        sql += (c > 0 ? ", " : "") + quoted(column.name) + " " + declaredType(column);
+        sql += (c > 0 ? ", " : "") + sqlName(column.name) + " " + declaredType(column);
         if (keyColumns == 1 && column.keyPosition > 0 && column.kind == ValueKind::Integer) {
             sql += " PRIMARY KEY AUTOINCREMENT";
         }
@@ -106,8 +106,8 @@ void createTable(sqlite3* db, const JetTable& table) {
 }
 
 void addColumn(sqlite3* db, const std::string& table, const JetColumn& column) {
-    Statement statement = prepare(db, "ALTER TABLE " + quoted(table) + " ADD COLUMN " +
-                                          quoted(column.name) + " " + declaredType(column));
+    Statement statement = prepare(db, "ALTER TABLE " + sqlName(table) + " ADD COLUMN " +
+                                          sqlName(column.name) + " " + declaredType(column));
     if (sqlite3_step(statement.get()) != SQLITE_DONE) {
         throw LegacyError(
             "The converted database cannot be written: " + std::string(sqlite3_errmsg(db)) + ".");
@@ -171,12 +171,28 @@ void writeTable(sqlite3* db, const JetTable& table) {
         return;
     }
     auto columns = targetColumns(db, table.name);
+    // Where each column of the original goes: the column of the same name, except for the name
+    // of a virtual subject, which is read by its position (the second column) whatever it was
+    // called.
+    std::vector<std::string> targets;
+    for (const JetColumn& column : table.columns) {
+        targets.push_back(column.name);
+    }
+    if (lower(table.name) == "tblparents" && !columns.empty() && targets.size() >= 2 &&
+        columns.find(lower(targets[1])) == columns.end()) {
+        const bool nameTaken =
+            std::any_of(targets.begin(), targets.end(),
+                        [](const std::string& name) { return lower(name) == "tparentname"; });
+        if (!nameTaken) {
+            targets[1] = "tParentName";
+        }
+    }
     if (columns.empty()) {
         createTable(db, table);
     } else {
-        for (const JetColumn& column : table.columns) {
-            if (columns.find(lower(column.name)) == columns.end()) {
-                addColumn(db, table.name, column);
+        for (size_t c = 0; c < table.columns.size(); ++c) {
+            if (columns.find(lower(targets[c])) == columns.end()) {
+                addColumn(db, table.name, table.columns[c]);
             }
         }
     }
@@ -184,18 +200,18 @@ void writeTable(sqlite3* db, const JetTable& table) {
     std::string names;
     std::string marks;
     for (size_t c = 0; c < table.columns.size(); ++c) {
-        names += (c > 0 ? ", " : "") + quoted(table.columns[c].name);
+        names += (c > 0 ? ", " : "") + sqlName(targets[c]);
         marks += c > 0 ? ", ?" : "?";
     }
     Statement insert = prepare(
-        db, "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + marks + ")");
+        db, "INSERT INTO " + sqlName(table.name) + " (" + names + ") VALUES (" + marks + ")");
     for (const JetRow& row : table.rows) {
         sqlite3_reset(insert.get());
         sqlite3_clear_bindings(insert.get());
         for (size_t c = 0; c < table.columns.size(); ++c) {
             const JetColumn& column = table.columns[c];
             bindValue(insert.get(), static_cast<int>(c) + 1, column, row.values[c],
-                      columns[lower(column.name)].notNull);
+                      columns[lower(targets[c])].notNull);
         }
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
             throw LegacyError("A row of the table \"" + table.name +

@@ -170,6 +170,35 @@ TEST_F(ConverterTest, ScoresKeepDateAndTimeApartAndTipsNeverTurnNull) {
     EXPECT_EQ(t.field(1).text(), "Hola");
 }
 
+TEST_F(ConverterTest, AVirtualSubjectsNameIsItsSecondColumnWhateverItWasCalled) {
+    auto row = [](long long id, const char* name) {
+        JetValue key;
+        key.isNull = false;
+        key.integer = id;
+        JetValue text;
+        text.isNull = false;
+        text.bytes = name;
+        return JetRow{{key, text}, static_cast<std::uint32_t>(id), 0};
+    };
+    JetTable parents;
+    parents.name = "tblParents";
+    parents.columns = {{"nParent", ValueKind::Integer, 4, 1}, {"tName", ValueKind::Text, 10, 0}};
+    parents.rows = {row(1, "Verbs"), row(7, "Food")};
+    const std::string path = m_dir.filePath("Mine.vger").toStdString();
+    test::writeBytes(path, "earlier");
+
+    installConverted(path, data::DatabaseKind::VirtualSubject, {parents});
+
+    data::Connection connection(data::Subject_Connection_String(path));
+    data::Recordset rs(connection, "SELECT * FROM tblParents");
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.field(0).number(), 1);
+    EXPECT_EQ(rs.field(1).text(), "Verbs");
+    rs.moveNext();
+    EXPECT_EQ(rs.field(0).number(), 7);
+    EXPECT_EQ(rs.field(1).text(), "Food");
+}
+
 TEST_F(ConverterTest, KeptNamesNeverOverwrite) {
     const std::string path = m_dir.filePath("A.ger").toStdString();
     EXPECT_EQ(keptOriginalName(path), path + ".jet4");
