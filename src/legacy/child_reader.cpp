@@ -149,10 +149,13 @@ std::vector<JetTable> readJetFileIsolated(const std::string& path,
     if (tooLong || !exitedWell || answer.empty()) {
         throw LegacyError(damaged(path, "cannot be read; it may be damaged."));
     }
-    if (answer[0] == kAnswerError) {
-        throw LegacyError(answer.substr(1));
+    // In place: a subject's sounds make this answer as large as the file.
+    const char kind = answer[0];
+    answer.erase(0, 1);
+    if (kind == kAnswerError) {
+        throw LegacyError(answer);
     }
-    return decodeTables(answer.substr(1));
+    return decodeTables(answer);
 }
 
 }  // namespace lrv::legacy
