@@ -33,3 +33,8 @@ target_link_libraries(mainwindow_bench PRIVATE lrv_ui lrv_content_builder)
 
 add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(editor_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(legacy_bench ${CMAKE_SOURCE_DIR}/bench/legacy_bench.cpp)
+target_link_libraries(legacy_bench PRIVATE lrv_legacy)
+target_compile_definitions(legacy_bench PRIVATE
+  LRV_LEGACY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/legacy/data")

@@ -6,6 +6,7 @@
 #include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "data/db_error.h"
+#include "legacy/gui/legacy_hooks.h"
 #include "mainwindow/ticker.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
@@ -137,6 +138,7 @@ bool FrmLogin::Get_Users() {
         }
         return true;
     }
+    convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users"));
     std::vector<profiles::UserProfile> users;
     try {
         users = profiles::readUsers(path);
