@@ -3,6 +3,7 @@
 // Run by hand on a Release build:
 //   startup_bench <program folder>      (e.g. build-rel/program)
 //   xvfb-run -a startup_bench <program folder>   (on an X display: QT_QPA_PLATFORM=xcb)
+// The last figure is the login window painted, which is what a user waits for.
 // It runs offscreen unless a platform is given, with private settings and data folders, so it
 // touches no user files. It executes itself once more, so that loading the libraries and the
 // static initialisers before main() are timed too. LRV_BENCH_STEPS=1 prints the time of each step.
@@ -83,6 +84,25 @@ int main(int argc, char* argv[]) {
     lrv::FrmMain::get();
     const double loaded = beforeMain + clock.nsecsElapsed() / 1e6;
 
+    // What the user waits for: the login window on the screen.
+    struct LoginPainted : QObject {
+        bool seen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window()->objectName() == QLatin1String("frmLogin")) {
+                seen = true;
+            }
+            return false;
+        }
+    } painted;
+    app.installEventFilter(&painted);
+    QElapsedTimer waited;
+    waited.start();
+    while (!painted.seen && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    const double loginPainted = beforeMain + clock.nsecsElapsed() / 1e6;
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("platform                %s\n", qPrintable(QGuiApplication::platformName()));
@@ -91,6 +111,8 @@ int main(int argc, char* argv[]) {
     std::printf("splash shown after      %8.1f ms\n", splashShown);
     std::printf("load handler ended after %8.1f ms (pause %.1f ms)\n", loaded, pause);
     std::printf("work other than pause   %8.1f ms\n", loaded - pause);
+    std::printf("login window painted    %8.1f ms (without the pause %.1f ms)%s\n", loginPainted,
+                loginPainted - pause, painted.seen ? "" : " NOT SEEN");
     std::printf("peak memory             %8.1f MB\n", usage.ru_maxrss / 1024.0);
     std::fflush(stdout);
     std::_Exit(0);

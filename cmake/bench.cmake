@@ -24,3 +24,17 @@ add_executable(update_bench ${CMAKE_SOURCE_DIR}/bench/update_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/update/version_server.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/update)
 target_link_libraries(update_bench PRIVATE lrv_ui)
+
+add_executable(scaling_bench ${CMAKE_SOURCE_DIR}/bench/scaling_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(scaling_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(mainwindow_bench ${CMAKE_SOURCE_DIR}/bench/mainwindow_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(mainwindow_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(editor_bench PRIVATE lrv_ui lrv_content_builder)
+
+add_executable(legacy_bench ${CMAKE_SOURCE_DIR}/bench/legacy_bench.cpp)
+target_link_libraries(legacy_bench PRIVATE lrv_legacy)
+target_compile_definitions(legacy_bench PRIVATE
+  LRV_LEGACY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/legacy/data")

@@ -6,6 +6,13 @@ add_library(lrv_data STATIC ${LRV_DATA_SOURCES})
 target_include_directories(lrv_data PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lrv_data PUBLIC SQLite::SQLite3)
 
+# Reading files of the earlier (Jet 4.0) format with libmdb, linked as its shared run-time library.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
+file(GLOB LRV_LEGACY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/legacy/*.cpp)
+add_library(lrv_legacy STATIC ${LRV_LEGACY_SOURCES})
+target_link_libraries(lrv_legacy PUBLIC lrv_data PRIVATE PkgConfig::LIBMDB)
+
 # Pictures, icons and the click sound, compiled in. An object library, so that the linker
 # cannot drop the resources as it would from a static library.
 set(CMAKE_AUTORCC ON)
@@ -27,7 +34,8 @@ add_library(lrv_platform STATIC ${LRV_PLATFORM_SOURCES})
 target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data Qt6::Widgets Qt6::Svg SDL2::SDL2 CURL::libcurl)
 
 # The windows and their controllers.
-set(LRV_UI_FOLDERS app catalogue activities profiles editor tracking mainwindow phrases update data/gui)
+set(LRV_UI_FOLDERS app catalogue activities profiles editor tracking mainwindow phrases update data/gui
+  legacy/gui)
 set(LRV_UI_SOURCES)
 foreach(folder ${LRV_UI_FOLDERS})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
@@ -38,7 +46,7 @@ list(REMOVE_ITEM LRV_UI_SOURCES
   ${CMAKE_SOURCE_DIR}/src/app/shared_state.cpp
   ${CMAKE_SOURCE_DIR}/src/app/edition.cpp)
 add_library(lrv_ui STATIC ${LRV_UI_SOURCES})
-target_link_libraries(lrv_ui PUBLIC lrv_platform Qt6::Network)
+target_link_libraries(lrv_ui PUBLIC lrv_platform lrv_legacy Qt6::Network)
 
 add_executable(lorvanta ${CMAKE_SOURCE_DIR}/src/app/main.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(lorvanta PRIVATE lrv_ui)

@@ -43,11 +43,21 @@ function(lrv_add_test_folder folder)
     PROPERTIES ENVIRONMENT "${LRV_TEST_ENV}" TIMEOUT 120)
 endfunction()
 
-foreach(folder data platform app catalogue activities profiles editor tracking mainwindow phrases update content)
+foreach(folder data platform app catalogue activities profiles editor tracking mainwindow phrases update content
+    legacy)
   lrv_add_test_folder(${folder})
 endforeach()
 
 # The content tests read the built program folder.
 if(TARGET tests_content AND TARGET lrv_content)
   add_dependencies(tests_content lrv_content)
+endif()
+
+# The public earlier-format test files.
+if(TARGET tests_legacy)
+  target_compile_definitions(tests_legacy PRIVATE
+    LRV_LEGACY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/legacy/data")
+  # The start-up and login tests use the main-window and login fixtures.
+  target_sources(tests_legacy PRIVATE ${CMAKE_SOURCE_DIR}/tests/catalogue/catalogue_fixture.cpp
+    ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()

@@ -8,6 +8,8 @@
 #include "activities/activity_panel.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
+#include "editor/open_editor.h"
+#include "mainwindow/presentation.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "platform/toolkit/toolkit.h"
@@ -202,6 +204,8 @@ void FrmMain::wireEvents() {
     connectChangeUser(*this);
     m_activities->wire();
     connectScoreViewer(*this);
+    connectPresentation(*this);
+    connectEditor(*this);
     SubjectBrowser& browse = *m_browser;
     TreeFolders->onNodeClick = [&browse](int node) { browse.nodeClick(node); };
     TreeFolders->onExpand = [&browse](int node) { browse.nodeExpand(node); };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "app/build_info.h"
 #include "app/frm_main.h"
@@ -82,6 +83,11 @@ void FrmSplash::buildControls() {
     txtStatus->setReadOnly(true);
     txtStatus->setEnabled(false);
     txtStatus->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: black; }"));
+    m_frameEnd.setSingleShot(true);
+    connect(&m_frameEnd, &QTimer::timeout, this, [this] {
+        txtStatus->viewport()->setUpdatesEnabled(true);
+        m_sinceRepaint.restart();
+    });
 
     lblCopyRight = label("lblCopyRight");
     place(lblCopyRight, 120, 3600, 4440, 330);
@@ -139,11 +145,30 @@ void FrmSplash::prependStatus(const QString& line) {
     QTextCursor cursor(splash->txtStatus->document());
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(line + QLatin1Char('\n'));
+    splash->statusChanged();
+}
+
+// Start-up lets events run after every subject it lists; with thousands of subjects a repaint
+// per line would cost more than the listing. Lines that come within a frame of the last repaint
+// are shown together at the end of that frame.
+void FrmSplash::statusChanged() {
+    QWidget* view = txtStatus->viewport();
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kFrameMs) {
+        m_frameEnd.stop();
+        view->setUpdatesEnabled(true);
+        m_sinceRepaint.restart();
+        return;
+    }
+    if (view->updatesEnabled()) {
+        view->setUpdatesEnabled(false);
+        m_frameEnd.start(std::max<int>(1, kFrameMs - int(m_sinceRepaint.elapsed())));
+    }
 }
 
 void FrmSplash::setStatus(const QString& text) {
     if (FrmSplash* splash = peek()) {
         splash->txtStatus->setPlainText(text);
+        splash->statusChanged();
     }
 }
 

@@ -2,8 +2,10 @@
 // The splash window shown during start-up: logo, version, headline and a status box whose newest
 // line stands on top. Any key removes it.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <array>
 
 #include "platform/toolkit/form.h"
@@ -31,6 +33,9 @@ public:
     // Sets the whole status text when the splash is loaded.
     static void setStatus(const QString& text);
 
+    // The status box repaints at most once a frame, however fast lines arrive.
+    static constexpr int kFrameMs = 16;
+
 protected:
     void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +43,10 @@ protected:
 
 private:
     void buildControls();
+    void statusChanged();
+
+    QElapsedTimer m_sinceRepaint;
+    QTimer m_frameEnd;  // shows what came in since the last repaint
 };
 
 }  // namespace lrv

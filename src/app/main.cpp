@@ -5,12 +5,20 @@
 #include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
+#include <cstring>
 
 #include "app/build_info.h"
 #include "app/frm_main.h"
 #include "app/single_instance.h"
+#include "legacy/gui/legacy_hooks.h"
 
 int main(int argc, char* argv[]) {
+    // Teachers convert files of the earlier edition without starting the windows.
+    if (argc > 1 && std::strcmp(argv[1], "--convert") == 0) {
+        QCoreApplication app(argc, argv);
+        QStringList files = QCoreApplication::arguments().mid(2);
+        return lrv::runConvertCommand(files);
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

@@ -1,10 +1,13 @@
 #include "catalogue/subject_browser.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "app/frm_main.h"
@@ -32,29 +35,28 @@ QString text(const data::Recordset& rs, const char* column) {
     return QString::fromStdString(rs.field(column).text());
 }
 
-struct PhraseNode {
-    QString tag;
-    QString translation;
-};
+using PhraseNode = TreeView::NewNode;
 
 // The current row as a phrase node: subject file, number, phrase, translation, translation2.
-PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn) {
-    const QString translation = text(rs, "tTranslation");
-    return {makeTag({file, QString::number(rs.field(numberColumn).number()), text(rs, "tPhrase"),
-                     translation, text(rs, "tTranslation2")}),
-            translation};
+PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn,
+                      int image = TreeImage::Phrase) {
+    QString translation = text(rs, "tTranslation");
+    QString tag = makeTag({file, QString::number(rs.field(numberColumn).number()),
+                           text(rs, "tPhrase"), translation, text(rs, "tTranslation2")});
+    return {std::move(translation), std::move(tag), image, 0};
 }
 
 // Every row of an SQL text as phrase nodes, read before any node is added so that a failure
 // leaves no half list behind. `file` empty: the row names its subject in tfilename.
 std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
-                                    const QString& file, const char* numberColumn) {
+                                    const QString& file, const char* numberColumn, int image) {
     data::Connection connection(data::Subject_Connection_String(path.toStdString()));
     data::Recordset rs(connection, sql);
     std::vector<PhraseNode> rows;
     rows.reserve(static_cast<size_t>(rs.recordCount()));
     while (!rs.eof()) {
-        rows.push_back(phraseNode(rs, file.isEmpty() ? text(rs, "tfilename") : file, numberColumn));
+        rows.push_back(
+            phraseNode(rs, file.isEmpty() ? text(rs, "tfilename") : file, numberColumn, image));
         rs.moveNext();
     }
     rs.close();
@@ -62,14 +64,33 @@ std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
     return rows;
 }
 
+// The number of phrases of a subject file, remembered while the file stays as it was: a random
+// draw then reads the one phrase it needs, however large the subject.
+long phraseCount(data::Connection& connection, const QString& path) {
+    struct Known {
+        qint64 size = -1;
+        QDateTime modified;
+        long count = 0;
+    };
+    static std::unordered_map<QString, Known> known;
+    const QFileInfo info(path);
+    Known& entry = known[path];
+    if (entry.size == info.size() && entry.modified == info.lastModified() &&
+        entry.modified.isValid()) {
+        return entry.count;
+    }
+    data::Recordset count(connection, "SELECT count(*) FROM tblPhrases");
+    entry = {info.size(), info.lastModified(), static_cast<long>(count.field(0).number())};
+    return entry.count;
+}
+
 // Draws phrase p (from 1) of an installed subject into `out`; false when it has no phrases.
 // Phrase numbers should run 1..n; when p has no row, the p-th row in stored order stands in, so
 // a subject with gaps still gives a phrase.
 bool drawPhrase(const QString& file, double random, PhraseNode& out) {
-    data::Connection connection(
-        data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
-    data::Recordset all(connection, "SELECT * FROM tblPhrases");
-    const long n = all.recordCount();
+    const QString path = InstalledSubjectsDir + file;
+    data::Connection connection(data::Subject_Connection_String(path.toStdString()));
+    const long n = phraseCount(connection, path);
     if (n == 0) {
         return false;
     }
@@ -79,14 +100,16 @@ bool drawPhrase(const QString& file, double random, PhraseNode& out) {
     if (!one.eof()) {
         out = phraseNode(one, file, "pkPhraseNo");
     } else {
-        for (long i = 1; i < p; ++i) {
+        // Only the keys are read until the p-th row's values are asked for.
+        data::Recordset all(connection, "SELECT * FROM tblPhrases");
+        if (all.recordCount() == 0) {
+            return false;
+        }
+        for (long i = 1; i < std::min<long>(p, all.recordCount()); ++i) {
             all.moveNext();
         }
         out = phraseNode(all, file, "pkPhraseNo");
     }
-    one.close();
-    all.close();
-    connection.close();
     return true;
 }
 
@@ -232,7 +255,7 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
     std::vector<PhraseNode> rows;
     try {
         rows = readPhrases(InstalledSubjectsDir + fileName, "SELECT * FROM tblPhrases", fileName,
-                           "pkPhraseNo");
+                           "pkPhraseNo", TreeImage::Phrase);
     } catch (const std::exception& e) {
         tree.setImage(subject, TreeImage::Unusable);
         tree.setSelectedImage(subject, TreeImage::Unusable);
@@ -248,12 +271,7 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
         }
         return;
     }
-    tree.setUpdatesEnabled(false);
-    for (const PhraseNode& row : rows) {
-        const int node = tree.add(subject, row.translation, TreeImage::Phrase);
-        tree.setTag(node, row.tag);
-    }
-    tree.setUpdatesEnabled(true);
+    tree.addChildren(subject, rows);
     m_window.setEnabled(true);
 }
 
@@ -266,15 +284,12 @@ void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id,
         const std::vector<PhraseNode> rows =
             readPhrases(VirtualSubjectsDir + fileName,
                         "SELECT * FROM tblPhrases where fkParent =" + std::to_string(id), QString(),
-                        "nPhraseNo");
+                        "nPhraseNo", TreeImage::VirtualPhrase);
         if (rows.empty()) {
             const int node = tree.add(nodeIndex, Captions(127));
             tree.setTag(node, kTagIgnore);
         }
-        for (const PhraseNode& row : rows) {
-            const int node = tree.add(nodeIndex, row.translation, TreeImage::VirtualPhrase);
-            tree.setTag(node, row.tag);
-        }
+        tree.addChildren(nodeIndex, rows);
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("List_Virtual_Phrases"), errorText(e));
     }
@@ -345,10 +360,7 @@ void SubjectBrowser::Get_Random_Phrases() {
                 DoEvents();
             }
         }
-        for (const PhraseNode& row : drawn) {
-            const int node = tree.add(set, row.translation, TreeImage::Phrase);
-            tree.setTag(node, row.tag);
-        }
+        tree.addChildren(set, drawn);
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Get_Random_Phrases"), errorText(e));
         // Start again from a closed folder on the next click.

@@ -11,6 +11,7 @@
 #include "data/connection_string.h"
 #include "data/db_error.h"
 #include "data/recordset.h"
+#include "legacy/gui/legacy_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/frm_msgbox.h"
@@ -84,6 +85,8 @@ void SubjectTree::Get_Subjects() {
         }
         FileList& files = m_window.File1;
         files.Refresh();
+        convertLegacyFiles(files, InstalledSubjectsDir, data::DatabaseKind::InstalledSubject,
+                           QStringLiteral("Get_Subjects"));
         for (int i = 0; i < files.ListCount(); ++i) {
             const QString entry = files.List(i);
             const QString title = Proper_Title(entry);
@@ -116,6 +119,8 @@ void SubjectTree::Get_vSubjects() {
     FileList& files = m_window.File2;
     try {
         files.Refresh();
+        convertLegacyFiles(files, VirtualSubjectsDir, data::DatabaseKind::VirtualSubject,
+                           QStringLiteral("Get_vSubjects"));
         for (int i = 0; i < files.ListCount(); ++i) {
             const QString entry = files.List(i);
             std::vector<ParentRow> rows;

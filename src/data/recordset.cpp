@@ -45,7 +45,12 @@ struct Column {
 struct Row {
     long long rowid = 0;
     std::vector<SqlValue> values;
+    bool loaded = true;  // false: only the key is known yet
+    bool gone = false;   // the row was deleted from the file before its values were read
 };
+
+// Rows whose values are read together when the first of them is needed.
+constexpr std::size_t kPageRows = 256;
 
 // The tables a statement reads, and whether a view stands between.
 struct Reads {
@@ -71,12 +76,15 @@ struct RecordsetState {
     std::shared_ptr<ConnectionState> connection;
     std::vector<Column> columns;
     std::unordered_map<std::string, int> positions;  // lower-case name -> first position
-    std::vector<Row> rows;
+    // Values are read a page at a time when first needed, so that opening a recordset over a
+    // large table costs its keys only.
+    mutable std::vector<Row> rows;
     long cursor = 0;  // -1: before the first row; rows.size(): past the last
     bool open = true;
     bool readOnly = true;
     std::string table;      // the one table of an updatable recordset
     std::string rowSelect;  // its select list and FROM, for reading one row by rowid
+    std::string pageSelect;  // rowid and the select list of a range of rowids
     bool currentDeleted = false;
     enum class Edit { None, AddNew, Change } edit = Edit::None;
     std::map<int, SqlValue> pending;  // by position
@@ -99,6 +107,7 @@ struct RecordsetState {
                     const SqlParameters& parameters);
     void openAsGiven(sqlite3* db, sqlite3_stmt* original, const SqlParameters& parameters);
     Row readRow(long long rowid) const;
+    void loadPage(std::size_t index) const;
 
     int positionOf(const std::string& name) const {
         auto found = positions.find(lower(name));
@@ -211,8 +220,14 @@ bool RecordsetState::openKeyset(sqlite3* db, const std::string& sql, sqlite3_stm
     }
     std::string from = sql.substr(shape.fromEnd, shape.limitStart - shape.fromEnd);
     std::string limit = sql.substr(shape.limitStart, shape.end - shape.limitStart);
-    std::string keyset = "SELECT rowid" + items + " FROM" + from +
-                         (shape.hasOrderBy ? "" : " ORDER BY rowid ") + limit;
+    // Without a sort of its own the keys come in key order, and the values of a run of rows
+    // can be read later by one range of keys: read the keys only now.
+    const bool keysOnly = !shape.hasOrderBy;
+    // Without a limit the keys may come in any order and are sorted here: the engine can then
+    // read them from a small index instead of from every page of the table.
+    const bool sortHere = keysOnly && limit.find_first_not_of(" \t\r\n;") == std::string::npos;
+    std::string keyset = "SELECT rowid" + (keysOnly ? std::string() : items) + " FROM" + from +
+                         (shape.hasOrderBy || sortHere ? "" : " ORDER BY rowid ") + limit;
 
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, keyset.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
@@ -228,17 +243,27 @@ bool RecordsetState::openKeyset(sqlite3* db, const std::string& sql, sqlite3_stm
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         Row row;
         row.rowid = sqlite3_column_int64(raw, 0);
-        for (std::size_t i = 0; i < described.size(); ++i) {
-            row.values.push_back(columnValue(raw, static_cast<int>(i) + 1));
+        row.loaded = !keysOnly;
+        if (!keysOnly) {
+            row.values.reserve(described.size());
+            for (std::size_t i = 0; i < described.size(); ++i) {
+                row.values.push_back(columnValue(raw, static_cast<int>(i) + 1));
+            }
         }
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
         throw engineError(db, rc, path());
     }
+    if (sortHere) {
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
+    }
     columns = std::move(described);
     table = sqlite3_column_table_name(original, 0);
     rowSelect = "SELECT " + items.substr(2) + " FROM " + quoteName(table);
+    pageSelect = "SELECT rowid" + items + " FROM " + quoteName(table) +
+                 " WHERE rowid BETWEEN ? AND ? ORDER BY rowid";
     readOnly = false;
     return true;
 }
@@ -280,6 +305,46 @@ Row RecordsetState::readRow(long long rowid) const {
     return row;
 }
 
+// Reads the values of the page of rows that holds `index`, by one range of keys.
+void RecordsetState::loadPage(std::size_t index) const {
+    if (rows[index].loaded) {
+        return;
+    }
+    std::size_t begin = index;
+    std::size_t end = index;
+    while (end < rows.size() && end - begin < kPageRows && !rows[end].loaded) {
+        ++end;
+    }
+    sqlite3* db = handle();
+    Statement statement = prepare(db, pageSelect, path());
+    bindAll(statement.get(), {rows[begin].rowid, rows[end - 1].rowid}, path());
+    std::size_t next = begin;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW && next < end) {
+        const long long rowid = sqlite3_column_int64(statement.get(), 0);
+        while (next < end && rows[next].rowid < rowid) {
+            rows[next].loaded = true;  // not in the file any more
+            rows[next].gone = true;
+            ++next;
+        }
+        if (next < end && rows[next].rowid == rowid) {
+            Row& row = rows[next++];
+            row.values.reserve(columns.size());
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                row.values.push_back(columnValue(statement.get(), static_cast<int>(i) + 1));
+            }
+            row.loaded = true;
+        }
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        throw engineError(db, rc, path());
+    }
+    for (; next < end; ++next) {
+        rows[next].loaded = true;
+        rows[next].gone = true;
+    }
+}
+
 Field RecordsetState::makeField(int position) const {
     handle();
     checkPosition(position);
@@ -297,7 +362,11 @@ Field RecordsetState::makeField(int position) const {
         }
     }
     requireCurrent();
+    loadPage(static_cast<std::size_t>(cursor));
     const Row& row = rows[static_cast<std::size_t>(cursor)];
+    if (row.gone) {
+        throw DbError(errc::kError, "The row is no longer in the database \"" + path() + "\".");
+    }
     field.m_value = row.values[static_cast<std::size_t>(position)];
     const Column& column = columns[static_cast<std::size_t>(position)];
     if (column.lazy && !std::holds_alternative<std::nullptr_t>(field.m_value)) {

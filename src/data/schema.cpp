@@ -65,7 +65,10 @@ std::string schemaOf(DatabaseKind kind) {
                    std::string(kHiddenKey) +
                    ");"
                    "CREATE TABLE tblPhrases (pkPhraseNo INTEGER PRIMARY KEY AUTOINCREMENT, "
-                   "tPhrase TEXT, tTranslation TEXT, tTranslation2 TEXT, bsound BLOB);";
+                   "tPhrase TEXT, tTranslation TEXT, tTranslation2 TEXT, bsound BLOB);"
+                   // Rows with their sounds fill a page each; this index holds only the keys,
+                   // so counting or listing the keys of a large subject reads few pages.
+                   "CREATE INDEX idxPhrasesNo ON tblPhrases (pkPhraseNo);";
         case DatabaseKind::VirtualSubject:
             return "CREATE TABLE tblParents (nParent INTEGER PRIMARY KEY AUTOINCREMENT, "
                    "tParentName TEXT);"

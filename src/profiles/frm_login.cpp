@@ -6,6 +6,8 @@
 #include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "data/db_error.h"
+#include "legacy/gui/legacy_hooks.h"
+#include "mainwindow/ticker.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
@@ -136,6 +138,7 @@ bool FrmLogin::Get_Users() {
         }
         return true;
     }
+    convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users"));
     std::vector<profiles::UserProfile> users;
     try {
         users = profiles::readUsers(path);
@@ -260,9 +263,7 @@ void FrmLogin::logIn() {
         main->setCaption(ProductTitle + QStringLiteral(" ") + QStringLiteral(" [") + CurrentUser +
                          QStringLiteral("]"));
         main->Show();
-        if (!main->Timer1->isActive()) {  // after a change of user it runs on as it was
-            main->Timer1->start();
-        }
+        main->ticker().Start_Ticker();  // after a change of user it goes on from where it stood
     }
     Unload();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTest>
@@ -167,6 +168,45 @@ TEST_F(StartupTest, SplashShowsVersionHeadlineAndStatus) {
     FrmSplash::prependStatus(QStringLiteral("second"));
     FrmSplash::prependStatus(QStringLiteral("third"));
     EXPECT_EQ(splash.txtStatus->toPlainText(), QStringLiteral("third\nsecond\nfirst"));
+}
+
+// Counts the repaints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(StartupTest, SplashStatusRepaintsAtMostOnceAFrameWhileLinesPourIn) {
+    Captions.redim(150);
+    FrmSplash& splash = FrmSplash::get();
+    splash.Show();
+    QTest::qWait(50);
+    PaintCounter counter;
+    splash.txtStatus->viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    const int lines = 200;
+    for (int i = 1; i <= lines; ++i) {
+        FrmSplash::prependStatus(QStringLiteral("subject %1").arg(i));
+        QCoreApplication::processEvents();  // start-up lets events run after every line
+    }
+    const qint64 elapsed = clock.elapsed();
+    // One repaint a frame, plus the first line's: far fewer than one a line on any machine
+    // where lines come faster than frames.
+    EXPECT_LE(counter.paints, elapsed / FrmSplash::kFrameMs + 2)
+        << counter.paints << " repaints for " << lines << " lines in " << elapsed << " ms";
+    // The last lines are shown at the end of their frame.
+    const int before = counter.paints;
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before || splash.txtStatus->viewport()->updatesEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.txtStatus->viewport()->updatesEnabled(), 1000);
+    EXPECT_TRUE(splash.txtStatus->toPlainText().startsWith(QStringLiteral("subject 200\n")));
+    splash.txtStatus->viewport()->removeEventFilter(&counter);
 }
 
 TEST_F(StartupTest, AKeyOnTheSplashRemovesItAndStartUpGoesOn) {

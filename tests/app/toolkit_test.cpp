@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <chrono>
+#include <filesystem>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,47 @@ TEST(FileListTest, ListsMatchingFilesSortedByName) {
     list.setPath(dir.path() + QStringLiteral("/missing"));
     list.Refresh();
     EXPECT_EQ(list.ListCount(), 0);
+}
+
+// A folder's listing is read again only when its entries may have changed.
+TEST(FileListTest, ARefreshSeesEveryChangeAndSkipsAFolderThatDidNotChange) {
+    QTemporaryDir dir;
+    auto touch = [&](const char* name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60);
+    auto setChangeTime = [&](std::filesystem::file_time_type when) {
+        std::filesystem::last_write_time(dir.path().toStdString(), when);
+    };
+    touch("a.ger");
+    FileList list;
+    list.setPath(dir.path());
+    list.setPattern(QStringLiteral("*.ger"));
+    list.Refresh();
+    ASSERT_EQ(list.ListCount(), 1);
+    touch("b.ger");  // right after the listing, within the same second
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 2);
+
+    setChangeTime(old);
+    list.Refresh();
+    ASSERT_EQ(list.ListCount(), 2);
+    touch("c.ger");  // moves the folder's change time
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 3);
+
+    // A folder whose change time stands where it stood is not read again.
+    setChangeTime(old);
+    list.Refresh();
+    ASSERT_EQ(list.ListCount(), 3);
+    touch("d.ger");
+    setChangeTime(old);
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 3);
+    list.setPattern(QStringLiteral("*.GER"));  // another pattern is another listing
+    list.Refresh();
+    EXPECT_EQ(list.ListCount(), 4);
 }
 
 // A window with a label whose text changes after loading.

@@ -213,6 +213,52 @@ TEST_F(RecordsetTest, TheSetOfRowsIsFixedWhenTheRecordsetOpens) {
     EXPECT_EQ(rows.field(0).text(), "two");
 }
 
+// Values are read a page of rows at a time when first needed: the rows of a filter that skips
+// keys in between, across several pages, in stored order, from either end.
+TEST_F(RecordsetTest, ValuesOfALargeRecordsetComeRightAcrossPages) {
+    Strings expected;
+    {
+        Transaction transaction(db());
+        for (int i = 1; i <= 700; ++i) {
+            const bool skipped = i % 7 == 0;
+            const std::string text = skipped ? "skip" : "row " + std::to_string(i);
+            addCaption(db(), text, "es " + std::to_string(i));
+            if (!skipped) {
+                expected.push_back(text);
+            }
+        }
+        transaction.commit();
+    }
+    EXPECT_EQ(column(db(), "Select English from tblCaptions where English <> 'skip'"), expected);
+    Recordset rows(db(), "Select * from tblCaptions where English <> 'skip'");
+    EXPECT_EQ(rows.recordCount(), static_cast<long>(expected.size()));
+    rows.moveLast();
+    EXPECT_EQ(rows.field("English").text(), expected.back());
+    EXPECT_EQ(rows.field("Spanish").text(), "es 699");
+    rows.moveFirst();
+    EXPECT_EQ(rows.field("English").text(), "row 1");
+}
+
+TEST_F(RecordsetTest, ARowDeletedBeforeItsValuesWereReadSaysSo) {
+    {
+        Transaction transaction(db());
+        for (int i = 1; i <= 600; ++i) {
+            addCaption(db(), "row " + std::to_string(i));
+        }
+        transaction.commit();
+    }
+    Recordset rows(db(), "Select English from tblCaptions");
+    Connection other = open("Lorvanta.tpl", DatabaseKind::Template);
+    other.execute("DELETE FROM tblCaptions WHERE English = 'row 300'");
+    for (int i = 1; i < 300; ++i) {
+        rows.moveNext();
+    }
+    EXPECT_EQ(errorOf([&] { rows.field(0).text(); }).code(), errc::kError);
+    rows.moveNext();
+    EXPECT_EQ(rows.field(0).text(), "row 301");
+    EXPECT_EQ(rows.recordCount(), 600);
+}
+
 // ---- changing rows
 
 TEST_F(RecordsetTest, AddNewThenUpdateMakesTheNewRowCurrentWithItsKey) {

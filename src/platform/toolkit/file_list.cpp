@@ -1,6 +1,7 @@
 #include "platform/toolkit/file_list.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace lrv {
 
@@ -12,7 +13,18 @@ void FileList::setPath(const QString& folder) {
 }
 
 void FileList::Refresh() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime changed = QFileInfo(m_path).fileTime(QFileDevice::FileModificationTime);
+    // A folder's change time moves when an entry is added, removed or renamed. It is trusted only
+    // when it lies a second before the last listing: a change within the same clock tick as the
+    // one before it would not move it.
+    if (!m_path.isEmpty() && m_path == m_listedPath && m_pattern == m_listedPattern &&
+        changed.isValid() && changed == m_listedChange &&
+        m_listedChange.msecsTo(m_listedAt) > 1000 && now >= m_listedAt) {
+        return;
+    }
     m_entries.clear();
+    m_listedPath.clear();
     if (m_path.isEmpty()) {
         return;
     }
@@ -23,6 +35,10 @@ void FileList::Refresh() {
     dir.setFilter(QDir::Files);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     m_entries = dir.entryList();
+    m_listedPath = m_path;
+    m_listedPattern = m_pattern;
+    m_listedChange = changed.toUTC();
+    m_listedAt = now;
 }
 
 QString FileList::List(int i) const {

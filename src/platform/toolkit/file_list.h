@@ -1,6 +1,7 @@
 #pragma once
 // A hidden folder listing: folder, pattern, refresh, then bare file names sorted by name.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ public:
     // One or more patterns separated by ";", e.g. "*.ger".
     void setPattern(const QString& pattern) { m_pattern = pattern; }
     QString pattern() const { return m_pattern; }
-    // Reads the folder again; a missing folder lists nothing.
+    // Reads the folder again; a missing folder lists nothing. A folder whose entries have not
+    // changed since the last listing (its change time, well before that listing) is not read.
     void Refresh();
     int ListCount() const { return static_cast<int>(m_entries.size()); }
     // Entry i from 0; empty text outside the list.
@@ -24,6 +26,11 @@ private:
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     QStringList m_entries;
+    // What the last listing read, to know when it still holds.
+    QString m_listedPath;
+    QString m_listedPattern;
+    QDateTime m_listedChange;
+    QDateTime m_listedAt;
 };
 
 }  // namespace lrv

@@ -76,6 +76,31 @@ int TreeView::add(int parent, const QString& text, int image, int selectedImage)
     return count();
 }
 
+int TreeView::addChildren(int parent, const std::vector<NewNode>& nodes) {
+    QTreeWidgetItem* p = parent == 0 ? invisibleRootItem() : item(parent);
+    if (p == nullptr) {
+        throw std::out_of_range("Invalid node index " + std::to_string(parent));
+    }
+    const int first = count() + 1;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(nodes.size()));
+    m_nodes.reserve(m_nodes.size() + nodes.size());
+    for (const NewNode& node : nodes) {
+        auto* it = new QTreeWidgetItem();
+        it->setText(0, node.text);
+        it->setData(0, kImageRole, node.image);
+        it->setData(0, kSelectedImageRole, node.selectedImage);
+        it->setData(0, kTagRole, node.tag);
+        if (m_images != nullptr && node.image > 0) {
+            it->setIcon(0, m_images->icon(node.image));  // not selected yet
+        }
+        items.push_back(it);
+        m_nodes.push_back(it);
+    }
+    p->addChildren(items);
+    return nodes.empty() ? count() : first;
+}
+
 void TreeView::remove(int index) {
     QTreeWidgetItem* it = item(index);
     if (it == nullptr) {

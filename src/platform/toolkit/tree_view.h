@@ -25,6 +25,15 @@ public:
     int count() const { return static_cast<int>(m_nodes.size()); }
     // Adds a node at the root (parent 0) or as the last child of node `parent`; returns its index.
     int add(int parent, const QString& text, int image = 0, int selectedImage = 0);
+    struct NewNode {
+        QString text;
+        QString tag;
+        int image = 0;
+        int selectedImage = 0;
+    };
+    // Adds the nodes as the last children of `parent` (0: at the root) in one step, far cheaper
+    // than one by one for a long listing; returns the index of the first (count() when none).
+    int addChildren(int parent, const std::vector<NewNode>& nodes);
     void remove(int index);
     void clearNodes();
     bool isValid(int index) const { return index >= 1 && index <= count(); }

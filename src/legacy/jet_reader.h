@@ -1,0 +1,31 @@
+#pragma once
+// Reading an earlier-format (Jet 4.0) database with libmdb, in this process. Damaged files can make
+// libmdb loop or crash: callers read untrusted files through readJetFileIsolated (child_reader.h).
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "legacy/jet_table.h"
+
+namespace lrv::legacy {
+
+// A file that could not be read or converted; what() is a sentence for the user.
+class LegacyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True when the file starts with the header of a Jet 4.0 database (never judged by its name).
+bool isJet4File(const std::string& path);
+
+// Every user table (system tables left out) with its columns and rows, rows in key order.
+// Throws LegacyError.
+std::vector<JetTable> readJetFile(const std::string& path);
+
+// The tables as bytes for the pipe between the reading child and its parent, and back.
+// decodeTables throws LegacyError on a malformed stream.
+std::string encodeTables(const std::vector<JetTable>& tables);
+std::vector<JetTable> decodeTables(const std::string& stream);
+
+}  // namespace lrv::legacy

@@ -1,0 +1,184 @@
+// Reading the public earlier-format test files through the isolated reader.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "legacy/child_reader.h"
+#include "legacy/jet_reader.h"
+#include "legacy_files.h"
+
+namespace lrv::legacy {
+namespace {
+
+using test::columnNamed;
+using test::columnTexts;
+using test::dataFile;
+using test::fileBytes;
+using test::tableNamed;
+
+TEST(JetReader, MultiPageBinaryEqualsItsBytes) {
+    const auto tables = readJetFileIsolated(dataFile("jackcess_test2V2000.mdb"));
+    const JetTable& projects = tableNamed(tables, "MSP_PROJECTS");
+    ASSERT_EQ(projects.rows.size(), 1u);
+    const JetValue& value = projects.rows[0].values[columnNamed(projects, "RESERVED_BINARY_DATA")];
+    const std::string expected = fileBytes(dataFile("jackcess_test2BinData.dat"));
+    ASSERT_EQ(expected.size(), 22970u);
+    EXPECT_FALSE(value.isNull);
+    EXPECT_EQ(value.bytes.size(), expected.size());
+    EXPECT_TRUE(value.bytes == expected);
+    // Fixed values of the same row are read from its own page, before the binary's pages.
+    const JetValue& id = projects.rows[0].values[columnNamed(projects, "PROJ_ID")];
+    EXPECT_FALSE(id.isNull);
+    EXPECT_EQ(projects.columns[columnNamed(projects, "PROJ_CREATION_DATE")].kind,
+              ValueKind::DateTime);
+}
+
+// Each file with the rows it must give, in this order (column texts joined by "|").
+struct FileCase {
+    const char* file;
+    const char* table;
+    std::vector<const char*> columns;
+    std::vector<std::string> rows;
+};
+
+std::string joinedRow(const JetTable& table, const JetRow& row,
+                      const std::vector<const char*>& columns) {
+    std::string out;
+    for (const char* column : columns) {
+        const JetValue& v = row.values[columnNamed(table, column)];
+        if (column != columns.front()) {
+            out += "|";
+        }
+        if (v.isNull) {
+            continue;
+        }
+        out += table.columns[columnNamed(table, column)].kind == ValueKind::Integer
+                   ? std::to_string(v.integer)
+                   : v.bytes;
+    }
+    return out;
+}
+
+TEST(JetReader, RowsComeWholeAndInKeyOrder) {
+    const FileCase cases[] = {
+        // Compressed texts come out as UTF-8; the key orders the rows.
+        {"jackcess_testUnicodeCompV2003.mdb",
+         "Table",
+         {"ID", "Unicode"},
+         {"1|only ascii chars", "2|ääkkösiä", "3|Мир",
+          "4|\xCF\xB0\xCE\xB1\xE1\xBD\xB6 \xCF\x84\xE1\xBD\xB9\xCF\x84' "
+          "\xE1\xBC\x90\xCE\xB3\xE1\xBD\xBC "
+          "\xCE\x9A\xE1\xBD\xBB\xCF\xB0\xCE\xBB\xCF\x89\xCF\x80\xCE\xB1",
+          "5|漢字仮名交じり文",
+          "6|3L9\x1D"
+          "52\x02_AB(\xC2\xA5\x05!!V",
+          "7|ümlaut"}},
+        // Deleted rows are not read.
+        {"jackcess_delTestV2000.mdb", "Table", {"a", "b"}, {"z|y", "v|u"}},
+        // Rows 3 and 5 were moved to other pages by an edit; they keep their place.
+        {"jackcess_overflowTestV2000.mdb",
+         "Table1",
+         {"data1", "data3"},
+         {"row1col1|", "row2col1|row2col3", "|row3col3", "row4col1|row4col2", "|row5col2",
+          "|row6col2", "row7col1|"}},
+        // The database password is not needed to read.
+        {"mdbreader_V2000_with-password.mdb",
+         "Table1",
+         {"ID", "Data"},
+         {"1|One", "2|Two", "3|Three"}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto tables = readJetFileIsolated(dataFile(c.file));
+        const JetTable& table = tableNamed(tables, c.table);
+        std::vector<std::string> rows;
+        for (const JetRow& row : table.rows) {
+            rows.push_back(joinedRow(table, row, c.columns));
+        }
+        if (std::string(c.file) == "jackcess_testUnicodeCompV2003.mdb") {
+            ASSERT_EQ(rows.size(), 8u);  // the last row holds every Latin-1 letter
+            EXPECT_NE(rows[7].find("ÀÁÂÃÄÅÆÇ"), std::string::npos);
+            rows.pop_back();
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(JetReader, KeyOrderWinsOverStoredOrder) {
+    JetTable table;
+    table.columns = {{"k", ValueKind::Integer, 4, 1}, {"t", ValueKind::Text, 10, 0}};
+    auto row = [](long long k, const char* t, std::uint32_t page) {
+        JetRow r;
+        r.values.resize(2);
+        r.values[0].isNull = false;
+        r.values[0].integer = k;
+        r.values[1].isNull = false;
+        r.values[1].bytes = t;
+        r.homePage = page;
+        return r;
+    };
+    table.rows = {row(3, "c", 1), row(1, "a", 2), row(2, "b", 3)};
+    sortRows(table);
+    EXPECT_EQ(test::columnTexts(table, "t"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(JetReader, OnlyJet4HeadersAreRecognised) {
+    QTemporaryDir dir;
+    const std::string jet = fileBytes(dataFile("mdbreader_V2000_with-password.mdb"));
+    std::string jet3 = jet;
+    jet3[0x14] = 0;  // the version before
+    const struct {
+        std::string bytes;
+        bool jet4;
+    } cases[] = {{jet, true},
+                 {jet3, false},
+                 {jet.substr(0, 0x14), false},
+                 {"SQLite format 3", false},
+                 {"", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.filePath(QString::number(++n)).toStdString();
+        test::writeBytes(path, c.bytes);
+        EXPECT_EQ(isJet4File(path), c.jet4) << n;
+    }
+    EXPECT_FALSE(isJet4File(dir.filePath("missing").toStdString()));
+}
+
+TEST(JetReader, AReaderThatLoopsIsStoppedWithinTheLimit) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("loop.mdb").toStdString();
+    test::writeBytes(path, test::loopingCopy());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        readJetFileIsolated(path, std::chrono::milliseconds(1500));
+        FAIL() << "a looping read must fail";
+    } catch (const LegacyError& e) {
+        EXPECT_NE(std::string(e.what()).find("loop.mdb"), std::string::npos);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(JetReader, AFileThatIsNotJetFailsWithItsName) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("junk.ger").toStdString();
+    std::string bytes = fileBytes(dataFile("mdbreader_V2000_with-password.mdb")).substr(0, 4096);
+    bytes += std::string(8192, '\x5a');  // a header and nothing readable after it
+    test::writeBytes(path, bytes);
+    EXPECT_THROW(readJetFileIsolated(path), LegacyError);
+    EXPECT_THROW(readJetFileIsolated(dir.filePath("missing").toStdString()), LegacyError);
+}
+
+TEST(JetReader, TheStreamFromTheChildSurvivesTheTripAndRefusesTruncation) {
+    const auto tables = readJetFile(dataFile("jackcess_testUnicodeCompV2003.mdb"));
+    const std::string stream = encodeTables(tables);
+    const auto back = decodeTables(stream);
+    ASSERT_EQ(back.size(), tables.size());
+    EXPECT_EQ(columnTexts(back[0], "Unicode"), columnTexts(tables[0], "Unicode"));
+    EXPECT_THROW(decodeTables(stream.substr(0, stream.size() - 3)), LegacyError);
+    EXPECT_THROW(decodeTables(stream + "x"), LegacyError);
+}
+
+}  // namespace
+}  // namespace lrv::legacy

@@ -1,0 +1,297 @@
+// The ticker: loading messages and tips, the roll and pause timers, the text rules, the order
+// of the queue, the fallbacks, and the clickable linked message.
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+
+#include "app/shared_state.h"
+#include "mainwindow/presentation.h"
+#include "mainwindow/presentation_fixture.h"
+
+namespace lrv {
+namespace {
+
+using presentation::isUnderlined;
+
+class TickerTest : public test::PresentationFixture {
+protected:
+    void load(const std::vector<content::LinkRow>& messages,
+              const std::vector<content::OptText>& tips) {
+        writeTemplate(messages, tips, {});
+        ticker().Get_System_Messages();
+        ticker().Get_Tips();
+    }
+    // Ticks the roll timer until the text changes; returns the number of ticks.
+    int rollShut() {
+        int ticks = 0;
+        const QString before = ticker().direction();
+        while (ticker().direction() == before && ticks < 200) {
+            ticker().Timer1_Timer();
+            ++ticks;
+        }
+        return ticks;
+    }
+    int rollOpen() {
+        int ticks = 0;
+        while (main().Timer1->isActive() && ticks < 200) {
+            ticker().Timer1_Timer();
+            ++ticks;
+        }
+        return ticks;
+    }
+    // One whole turn from the reading pause: the draw r, shut, next text, open again.
+    QString nextText(double pauseDraw) {
+        seedDraws({pauseDraw, 0.0});
+        ticker().Timer2_Timer();
+        rollShut();
+        rollOpen();
+        return main().lblMsg->text();
+    }
+    // From the login's start to the first reading pause.
+    void firstTurn() {
+        ticker().Start_Ticker();
+        rollShut();
+        rollOpen();
+    }
+};
+
+TEST_F(TickerTest, TextRules) {
+    const struct {
+        int length;
+        int points;
+        int pauseMs;
+    } cases[] = {{1, 20, 150},
+                 {20, 20, 3000},
+                 {21, 18, 3150},
+                 {30, 18, 4500},
+                 {31, 16, 4650},
+                 {40, 16, 6000},
+                 {49, 16, 7350},
+                 {50, 15, 7500},
+                 {60, 15, 9000},
+                 {61, 14, 9150},
+                 {71, 13, 10650},
+                 {81, 12, 12150},
+                 {100, 12, 15000},
+                 {101, 11, 15150},
+                 {131, 10, 19650},
+                 {160, 10, 24000},
+                 {161, 9, 24150},
+                 {215, 9, 32250},
+                 {216, 8, 32400},
+                 {393, 8, 58950},
+                 {400, 8, 59000},
+                 {5000, 8, 59000},
+                 {0, 8, Ticker::kEmptyTextPauseMs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(Ticker::fontSizeFor(c.length), c.points);
+        EXPECT_EQ(Ticker::pauseMsFor(c.length), c.pauseMs);
+    }
+    // The light colours become dark blue.
+    const struct {
+        int c;
+        QColor colour;
+    } colours[] = {{0, QColor(0, 0, 0)},      {1, QColor(0, 0, 128)},     {6, QColor(128, 128, 0)},
+                   {7, QColor(0, 0, 128)},    {8, QColor(128, 128, 128)}, {9, QColor(0, 0, 255)},
+                   {10, QColor(0, 0, 128)},   {11, QColor(0, 0, 128)},    {12, QColor(255, 0, 0)},
+                   {13, QColor(255, 0, 255)}, {14, QColor(0, 0, 128)}};
+    for (const auto& c : colours) {
+        EXPECT_EQ(Ticker::colourFor(c.c), c.colour) << c.c;
+    }
+}
+
+TEST_F(TickerTest, LoadsTheMessagesOfTheLevelAndTheEditionsTips) {
+    content::LinkRow otherLevel = row("Level one only", "one.htm");
+    otherLevel.levels = {1};
+    seedDraws({0.5});
+    load({row("First", "first.htm"), otherLevel, row("Second", std::nullopt),
+          row(std::nullopt, "third.htm")},
+         {"Tip 1", "Tip 2", "Tip 3", "Tip 4", "Tip 5"});
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_EQ(ticker().MsgCount, 3);
+    EXPECT_EQ(ticker().MsgTexts.mid(1), (QStringList{"First", "Second", ""}));
+    EXPECT_EQ(ticker().MsgLinks.mid(1), (QStringList{"first.htm", "", "third.htm"}));
+    EXPECT_EQ(ticker().TipCount, 6);
+    EXPECT_EQ(ticker().Tips.mid(1), (QStringList{"Tip 1", "Tip 2", "Tip 3", "Tip 4", "Tip 5"}));
+    EXPECT_EQ(ticker().TipIndex, 3);  // int(0.5 * 6)
+}
+
+TEST_F(TickerTest, EmptyTablesLoadNothingQuietlyAndMissingColumnsAreReported) {
+    load({}, {});
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_EQ(ticker().MsgCount, 0);
+    EXPECT_EQ(ticker().TipCount, 0);
+
+    // Columns of another language or edition that the template lacks: a real failure.
+    LearnerLanguage = QStringLiteral("Klingon");
+    ProgramCode = QStringLiteral("lrvxxx");
+    port.answerNext(MsgAnswer::OK);
+    port.answerNext(MsgAnswer::OK);
+    load({row("M1", "1.htm")}, {"T1"});
+    ASSERT_EQ(port.messages().size(), 2u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains(QStringLiteral("Get_System_Messages: ")));
+    EXPECT_TRUE(port.messages()[1].request.text.contains(QStringLiteral("Get_Tips: ")));
+    EXPECT_EQ(port.messages()[1].request.title, QStringLiteral("ERROR"));
+    EXPECT_EQ(ticker().MsgCount, 0);
+    EXPECT_EQ(ticker().TipCount, 0);
+}
+
+TEST_F(TickerTest, TheWelcomeRollsShutThenCaption63OpensAndIsHeld) {
+    load({row("Message", "m.htm")}, {"Tip"});
+    main().lblMsg->setText(QStringLiteral("Welcome"));
+    ticker().Start_Ticker();
+    EXPECT_TRUE(main().Timer1->isActive());
+    EXPECT_EQ(main().Timer1->interval(), 30);
+    EXPECT_EQ(ticker().direction(), QStringLiteral("GOUP"));
+
+    for (int i = 0; i < 76; ++i) {
+        ticker().Timer1_Timer();
+    }
+    EXPECT_EQ(ticker().heightTwips(), 30);
+    EXPECT_EQ(main().lblMsg->text(), QStringLiteral("Welcome"));
+    seedDraws({12.0 / 15});
+    ticker().Timer1_Timer();  // the 77th step shuts the panel
+    EXPECT_EQ(ticker().heightTwips(), 15);
+    const QString caption63 = Captions(63);
+    EXPECT_EQ(main().lblMsg->text(), caption63);
+    EXPECT_TRUE(main().NextMsgText.isEmpty());
+    EXPECT_EQ(ticker().direction(), QStringLiteral("GODOWN"));
+    EXPECT_EQ(main().Timer2->interval(), caption63.size() * 150);
+    EXPECT_FALSE(main().Timer2->isActive());
+    EXPECT_EQ(main().lblMsg->font().pointSize(), Ticker::fontSizeFor(caption63.size()));
+    EXPECT_EQ(presentation::textColor(main().lblMsg), QColor(255, 0, 0));
+
+    EXPECT_EQ(rollOpen(), 63);
+    EXPECT_EQ(ticker().heightTwips(), 960);
+    EXPECT_EQ(ticker().direction(), QStringLiteral("GOUP"));
+    EXPECT_FALSE(main().Timer1->isActive());
+    EXPECT_TRUE(main().Timer2->isActive());
+
+    // The pause ends: the panel shuts again, from 960 to 15.
+    seedDraws({0.0});
+    ticker().Timer2_Timer();
+    EXPECT_TRUE(main().Timer1->isActive());
+    EXPECT_TRUE(main().Timer2->isActive()) << "the shut step stops the pause timer";
+    EXPECT_EQ(rollShut(), 63);
+    EXPECT_FALSE(main().Timer2->isActive());
+}
+
+TEST_F(TickerTest, MessagesComeInOrderAndTipsWrapFromTheDrawnStart) {
+    seedDraws({0.5});  // TipIndex int(0.5 * 6) = 3
+    load({row("M1", "1.htm"), row("M2", "2.htm"), row("M3", "3.htm")},
+         {"T1", "T2", "T3", "T4", "T5"});
+    firstTurn();
+    const double message = 0.9;
+    const double tip = 0.1;
+    std::vector<QString> shown;
+    for (const double draw : {message, tip, message, tip, message, message, tip, tip, message}) {
+        shown.push_back(nextText(draw));
+    }
+    EXPECT_EQ(shown, (std::vector<QString>{"M1", "T4", "M2", "T5", "M3", "M1", "T1", "T2", "M2"}));
+}
+
+TEST_F(TickerTest, ALaterPauseDecidesTheNextText) {
+    load({row("M1", "1.htm")}, {"T1"});
+    firstTurn();
+    seedDraws({0.9, 0.1, 0.0});
+    ticker().Timer2_Timer();  // a message
+    ticker().Timer2_Timer();  // then a tip after all
+    rollShut();
+    EXPECT_EQ(main().lblMsg->text(), QStringLiteral("T1"));
+}
+
+TEST_F(TickerTest, FallsBackToTheOtherKindAndToAFixedText) {
+    struct Case {
+        const char* name;
+        std::vector<content::LinkRow> messages;
+        std::vector<content::OptText> tips;
+        double draw;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no tips: a message", {row("M1", "1.htm")}, {}, 0.1, QStringLiteral("M1")},
+        {"no messages: a tip", {}, {"T1"}, 0.9, QStringLiteral("T1")},
+        {"neither: the fixed text", {}, {}, 0.9, Captions(174)},
+        {"neither: the fixed text", {}, {}, 0.1, Captions(174)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.messages, c.tips);
+        main().NextMsgText.clear();
+        ticker().Start_Ticker();
+        for (int turn = 0; turn < 3; ++turn) {
+            EXPECT_EQ(nextText(c.draw), c.expected);
+            EXPECT_GT(main().Timer2->interval(), 0);
+        }
+        main().Timer1->stop();
+        main().Timer2->stop();
+    }
+}
+
+TEST_F(TickerTest, AnEmptyTextIsHeldBrieflySoTheTickerGoesOn) {
+    load({row("M1", "1.htm")}, {""});
+    firstTurn();
+    EXPECT_EQ(nextText(0.1), QString());
+    EXPECT_EQ(main().Timer2->interval(), Ticker::kEmptyTextPauseMs);
+    EXPECT_TRUE(main().Timer2->isActive());
+    EXPECT_EQ(main().lblMsg->font().pointSize(), 8);
+}
+
+TEST_F(TickerTest, OnlyALinkedMessageIsUnderlinedPressedAndOpened) {
+    load({row("Linked <b>news</b>", "news.htm"), row("Plain", "")}, {"A tip"});
+    QLabel* text = main().lblMsg;
+    firstTurn();
+    EXPECT_EQ(nextText(0.9), QStringLiteral("Linked <b>news</b>"));
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(ticker().linkShown(), QStringLiteral("news.htm"));
+
+    // The menu was open: the text slides it out.
+    menu().Show_Side_Menu();
+    menu().TimShowMenu_Timer();
+    moveOver(text);
+    EXPECT_FALSE(main().TimShowMenu->isActive());
+    EXPECT_TRUE(main().TimHideMenu->isActive());
+    EXPECT_TRUE(isUnderlined(text));
+    EXPECT_EQ(text->cursor().shape(), Qt::PointingHandCursor);
+    press(text);
+    EXPECT_EQ(presentation::textColor(text), QColor(255, 0, 0));
+    port.setOnline(true);
+    release(text);
+    EXPECT_EQ(presentation::textColor(text), QColor(0, 0, 255));
+    EXPECT_EQ(clickSounds(), 1);
+    ASSERT_EQ(port.openedUrls().size(), 1u);
+    EXPECT_EQ(port.openedUrls()[0], QUrl(test::kSite + QStringLiteral("news.htm")));
+
+    // The keyboard reaches the linked text and opens it.
+    EXPECT_EQ(text->focusPolicy(), Qt::TabFocus);
+    main().show();
+    QApplication::setActiveWindow(&main());
+    text->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(text->hasFocus());
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(clickSounds(), 2);
+    ASSERT_EQ(port.openedUrls().size(), 2u);
+    EXPECT_EQ(port.openedUrls()[1], port.openedUrls()[0]);
+
+    // A message without a link and a tip: no underline, no colour change, nothing opens.
+    for (const double draw : {0.9, 0.1}) {
+        const QString shown = nextText(draw);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_TRUE(ticker().linkShown().isEmpty());
+        const QColor colour = presentation::textColor(text);
+        moveOver(text);
+        EXPECT_FALSE(isUnderlined(text));
+        EXPECT_EQ(text->cursor().shape(), Qt::ArrowCursor);
+        press(text);
+        release(text);
+        EXPECT_EQ(presentation::textColor(text), colour);
+    }
+    EXPECT_FALSE(text->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(clickSounds(), 2);
+    EXPECT_EQ(port.openedUrls().size(), 2u);
+}
+
+}  // namespace
+}  // namespace lrv
