@@ -22,6 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tree_rows import TreeRows, is_highlight  # noqa: E402
 from xsession import StepFailed, XSession, missing_tools, stop_process, wait_until  # noqa: E402
 
 SKIPPED = 77
@@ -39,6 +40,11 @@ NOTICE_OK = (1920, 2640, 1890, 320)
 MAIN_ADMIN = (0, 0, 1935, 300)
 MAIN_CHANGE_USER = (6840, 0, 2530, 300)
 MAIN_TREE = (360 + 360, 2150 + 960, 5205, 5055)  # TreeFolders inside Picture4
+MAIN_CREATE_VIRTUAL = (1920, 0, 2530, 300)
+EDITOR_NEW_FOLDER = (190, 130, 2320, 350)
+EDITOR_DONE = (9540, 130, 2200, 350)
+EDITOR_LEFT = (450, 1320, 5490, 6855)
+EDITOR_RIGHT = (6240, 1320, 5505, 6855)
 ADMIN_VIEW = (150, 375, 3690, 360)
 ADMIN_TREE = (225, 915, 3560, 7530)
 ADMIN_LIST = (3900, 825, 7935, 7665)
@@ -93,9 +99,6 @@ class Journey:
         self.step_no = 0
         self.ended = False  # the journey has ended the program itself
         self.started = time.monotonic()
-        self.row_top = None
-        self.row_height = None
-        self.tree_left = None
 
     # --- set-up and tear-down -----------------------------------------------------------------
 
@@ -181,7 +184,7 @@ class Journey:
         self.x.screenshot(os.path.join(self.artefacts, f"journey-{name}.png"), window)
 
     def sql(self, database, query):
-        result = subprocess.run(["sqlite3", "-batch", "-bail", database, query],
+        result = subprocess.run(["sqlite3", "-batch", "-bail", "-cmd", ".timeout 5000", database, query],
                                 capture_output=True, text=True, timeout=20)
         if result.returncode != 0:
             raise StepFailed(f"sqlite3 {database}: {result.stderr.strip()}")
@@ -203,57 +206,6 @@ class Journey:
     def expect(self, condition, message):
         if not condition:
             raise StepFailed(message)
-
-    # --- the subject tree on the screen -------------------------------------------------------
-
-    def tree_picture(self, main):
-        return self.x.pixels(main)
-
-    def measure_tree(self, main):
-        """Finds the rows of the tree from its selected first row: its band of highlight."""
-        left, top, width, height = (round(v / 15) for v in MAIN_TREE)
-        self.tree_left = left
-        picture = self.tree_picture(main)
-        column = left + width - 30
-        band = [y for y in range(top + 1, top + height - 1)
-                if _is_highlight(picture.at(column, y))]
-        self.expect(band, "the first node of the tree is not shown selected after the login")
-        self.row_top = band[0]
-        self.row_height = band[-1] - band[0] + 1
-        self.expect(10 <= self.row_height <= 40,
-                    f"the selected row of the tree is {self.row_height} px high")
-
-    def row_point(self, main, row, indent=0):
-        y = self.row_top + self.row_height * row + self.row_height // 2
-        x = self.tree_left + 60 + 19 * indent
-        return main.x + x, main.y + y
-
-    def tree_rows_shown(self, main):
-        """How many rows the tree shows, counted from the top until the first empty one."""
-        left, top, width, height = (round(v / 15) for v in MAIN_TREE)
-        picture = self.tree_picture(main)
-        rows = 0
-        while True:
-            y0 = self.row_top + rows * self.row_height
-            if y0 + self.row_height > top + height - 2:
-                return rows
-            occupied = any(min(picture.at(x, y)) < 200
-                           for y in range(y0 + 2, y0 + self.row_height - 2)
-                           for x in range(left + 4, left + width - 24, 2))
-            if not occupied:
-                return rows
-            rows += 1
-
-    def rows_picture(self, main, first, count):
-        left, _, width, _ = (round(v / 15) for v in MAIN_TREE)
-        picture = self.tree_picture(main)
-        return picture.region(left + 2, self.row_top + first * self.row_height, width - 24,
-                              count * self.row_height)
-
-    def wait_rows(self, main, count, what):
-        wait_until(lambda: f"{what}: the tree shows {self.tree_rows_shown(main)} rows, "
-                           f"not {count}",
-                   lambda: self.tree_rows_shown(main) == count, timeout=15)
 
     # --- the journey --------------------------------------------------------------------------
 
@@ -303,32 +255,31 @@ class Journey:
         main = self.x.wait_window(f"{PRODUCT}  [Anna Berg]")
         self.x.wait_gone(login)
         self.expect((main.w, main.h) == (800, 574), f"the main window is {main.w}x{main.h}")
-        wait_until("the tree to show its first node selected",
-                   lambda: any(_is_highlight(p) for p in self._tree_column(main)), timeout=15)
-        self.measure_tree(main)
-        self.wait_rows(main, 3 + self.virtual_files(), "after the login")
+        tree = TreeRows(self.x, main, MAIN_TREE, "the subject tree")
+        tree.measure(selected_row=0)  # the login leaves "Installed subjects" selected
+        folders = 3 + self.virtual_files()
+        tree.wait_rows(folders, "after the login")
         self.shot("05-main-window", main)
         admin_button_as_administrator = self.x.pixels(main).region(
             *(round(v / 15) for v in MAIN_ADMIN))
 
         self.step("open the installed subjects and the first subject")
-        subjects = sorted(f for f in os.listdir(os.path.join(self.program_dir, self.cap[10])))
-        self.x.click(self.row_point(main, 0))
-        self.wait_rows(main, 3 + self.virtual_files() + len(subjects), "installed subjects open")
+        subjects = sorted(os.listdir(os.path.join(self.program_dir, self.cap[10])))
+        tree.click = lambda row, indent=0: self.x.click(tree.point(row, indent))
+        tree.click(0)
+        tree.wait_rows(folders + len(subjects), "installed subjects open")
         first_subject = os.path.join(self.program_dir, self.cap[10], subjects[0])
-        phrase_count = int(self.sql(first_subject, "SELECT count(*) FROM tblPhrases"))
+        phrase_count = self.count(first_subject, "SELECT count(*) FROM tblPhrases")
         # The click lists the phrases; the keyboard opens the subject.
-        self.x.click(self.row_point(main, 1, indent=1))
+        tree.click(1, indent=1)
         self.x.key("Right")
-        expected = min(3 + self.virtual_files() + len(subjects) + phrase_count,
-                       self.rows_that_fit())
-        self.wait_rows(main, expected, "the first subject open")
+        tree.wait_rows(folders + len(subjects) + phrase_count, "the first subject open")
         self.shot("06-subject-open", main)
 
         self.step("hear its first phrase (double click)")
         sound = os.path.join(self.tmp, "~selectedphrase.wav")
         known = self.x.windows()
-        self.x.click(self.row_point(main, 2, indent=2), repeat=2)
+        self.x.click(tree.point(2, indent=2), repeat=2)
         phrase_window = self.wait_new_window(known, "the window that shows the phrase heard")
         self.shot("07-hear-phrase", phrase_window)
         self.x.wait_gone(phrase_window, timeout=15)
@@ -341,38 +292,46 @@ class Journey:
         self.expect(heard == stored, "the sound heard is not the first phrase's sound")
 
         self.step("close the installed subjects and draw random phrases")
-        self.x.click(self.row_point(main, 0))
-        base_rows = 3 + self.virtual_files()
-        self.wait_rows(main, base_rows, "installed subjects closed")
-        first_draw = self.draw_random_phrases(main, base_rows)
+        tree.click(0)
+        tree.wait_rows(folders, "installed subjects closed")
+        first_draw = self.draw_random_phrases(tree, folders)
         self.shot("08-random-phrases", main)
 
         self.step("draw random phrases again: another draw")
-        self.x.click(self.row_point(main, 2))  # closes the drawn set
-        self.wait_rows(main, base_rows, "random phrases closed")
-        second_draw = self.draw_random_phrases(main, base_rows)
+        tree.click(2)  # closes the drawn set
+        tree.wait_rows(folders, "random phrases closed")
+        second_draw = self.draw_random_phrases(tree, folders)
         self.expect(first_draw != second_draw, "two draws of random phrases showed the same rows")
+        tree.click(2)
+        tree.wait_rows(folders, "random phrases closed")
 
-        self.step("close the random phrases; choose the first installed subject to study")
-        self.x.click(self.row_point(main, 2))
-        self.wait_rows(main, base_rows, "random phrases closed")
-        self.x.click(self.row_point(main, 0))
-        # The first subject is still open as it was left.
-        self.wait_rows(main, min(base_rows + len(subjects) + phrase_count, self.rows_that_fit()),
-                       "installed subjects open again")
-        self.x.click(self.row_point(main, 1, indent=1))
-        study_title = "At Home"
-        study_count = min(10, phrase_count)
+        self.step("build a virtual subject in the editor: a new folder, a subject dragged in")
+        study_title, study_count = self.build_virtual_subject(main, subjects)
+
+        self.step("the new folder and its subject in the main window's tree")
+        # The tree is built anew after the editor: every folder closed, in the order of names.
+        tree.wait_rows(folders + 1, "the tree after the editor")
+        names = sorted(f for f in os.listdir(os.path.join(self.program_dir, self.cap[11]))
+                       if f.endswith(".vger"))
+        row = 3 + names.index("Journey.vger")
+        tree.click(row)  # opens the new folder
+        tree.wait_rows(folders + 2, "the new folder open")
+        tree.click(row + 1, indent=1)  # its subject: the one to study
+        wait_until("the virtual subject to be selected",
+                   lambda: tree.selected_row() == row + 1, timeout=10)
+        self.x.key("Right")
+        tree.wait_rows(folders + 2 + study_count, "the virtual subject open")
+        self.shot("10-virtual-subject", main)
 
         for k, activity in enumerate(ACTIVITIES):
             self.step(f"start {activity.name} on it and finish it: a score is recorded")
-            self.run_activity(main, k, activity, study_title, study_count)
+            self.run_activity(main, k, activity, study_title, min(10, study_count))
 
         self.step("the scores in the score viewer")
         self.view_scores(main)
 
         self.step("change user: the login window again, a second profile without a password")
-        rows_before = self.tree_rows_shown(main)
+        rows_before = tree.rows_shown()
         self.x.click(main.centre_of(*MAIN_CHANGE_USER))
         login = self.x.wait_window(login_name)
         self.x.wait_gone(main)
@@ -386,14 +345,15 @@ class Journey:
         self.x.wait_gone(profile)
         rows = self.users_rows()
         self.expect(rows == USERS_AT_END, f"tblUsers after the second profile: {rows!r}")
-        self.shot("14-login-two-profiles", login)
+        self.shot("16-login-two-profiles", login)
 
         self.step("log in as the second profile: no administration")
         self.log_in_second_entry(login)
         main = self.x.wait_window(f"{PRODUCT}  [Ben Kurz]")
         self.x.wait_gone(login)
-        self.wait_rows(main, rows_before, "the tree after the change of user (as it was left)")
-        self.shot("15-main-second-user", main)
+        tree.window = main
+        tree.wait_rows(rows_before, "the tree after the change of user (as it was left)")
+        self.shot("17-main-second-user", main)
         admin_button = self.x.pixels(main).region(*(round(v / 15) for v in MAIN_ADMIN))
         self.expect(admin_button != admin_button_as_administrator,
                     "the administration button looks the same for a student as for the "
@@ -416,13 +376,65 @@ class Journey:
         self.step("the files left behind")
         self.check_files_at_end()
 
+    def build_virtual_subject(self, main, subjects):
+        """New folder "Journey" in the editor, the second installed subject dragged onto it, the
+        editor closed. Returns the subject's title and its number of phrases."""
+        self.x.click(main.centre_of(*MAIN_CREATE_VIRTUAL))
+        editor = self.x.wait_window(f"{self.cap[65]} - {PRODUCT}", timeout=30)
+        left = TreeRows(self.x, editor, EDITOR_LEFT, "the editor's installed subjects")
+        right = TreeRows(self.x, editor, EDITOR_RIGHT, "the editor's folders")
+        wait_until("the editor's installed subjects", lambda: left.highlight_band() or
+                   self._drawn(editor, EDITOR_LEFT), timeout=15)
+        # The root of the installed subjects: selected by a click, which also opens or closes it.
+        self.x.click((editor.x + left.left + 60, editor.y + left.top + 9))
+        left.measure(selected_row=0)
+        if left.rows_shown() == 1:
+            self.x.click(left.point(0))
+        left.wait_rows(1 + len(subjects), "the installed subjects in the editor")
+
+        self.x.click(editor.centre_of(*EDITOR_NEW_FOLDER))
+        path = os.path.join(self.program_dir, self.cap[11], "Journey.vger")
+        time.sleep(0.5)  # the new folder's name is open for typing
+        self.x.key("ctrl+a")
+        self.x.type("Journey")
+        self.x.key("Return")
+        wait_until(f"the folder file {path}", lambda: os.path.isfile(path), timeout=15)
+        right.measure(selected_row=self.virtual_files() - 1)  # the new folder, last and selected
+
+        subject = os.path.join(self.program_dir, self.cap[10], subjects[1])
+        title = os.path.splitext(subjects[1])[0].replace("_", " ").title()
+        count = self.count(subject, "SELECT count(*) FROM tblPhrases")
+        self.x.drag(left.point(2, indent=1), right.point(self.virtual_files() - 1))
+        wait_until(lambda: f"the subject in {path} (tblParents: "
+                           f"{self.sql(path, 'SELECT * FROM tblParents')!r})",
+                   lambda: self.sql(path, "SELECT tParentName FROM tblParents") == title,
+                   timeout=15)
+        copied = self.count(path, "SELECT count(*) FROM tblPhrases")
+        self.expect(copied == count, f"the folder file holds {copied} phrases of {count}")
+        same = self.count(path, f"SELECT count(*) FROM tblPhrases p JOIN tblParents s "
+                                f"ON p.fkParent = s.nParent WHERE p.tfilename = '{subjects[1]}'")
+        self.expect(same == count, f"{same} of {count} phrases name their subject {subjects[1]}")
+        self.shot("09-editor", editor)
+        self.x.click(editor.centre_of(*EDITOR_DONE))
+        self.x.wait_gone(editor)
+        return title, count
+
+    def _drawn(self, window, area):
+        left, top, width, _ = (round(v / 15) for v in area)
+        picture = self.x.pixels(window)
+        return any(min(picture.at(x, y)) < 150 for x in range(left + 4, left + width // 2)
+                   for y in range(top + 2, top + 20))
+
+    def count(self, database, query):
+        return int(self.sql(database, query))
+
     def run_activity(self, main, k, activity, subject, count):
         scores_before = self.scores()
         self.x.click(main.centre_of(*activity_button(k)))
         window = self.x.wait_window(f"{activity.name} - {PRODUCT}", timeout=30)
         self.x.focus(window)
         self.x.move(window.at(window.w * 15 // 2, window.h * 15 // 2))
-        self.shot(f"{10 + k}-{activity.picture}", window)
+        self.shot(f"{11 + 2 * k}-{activity.picture}", window)
         for _ in range(count):
             self.x.key(*activity.keys_per_phrase)
         wait_until(lambda: f"the score of {activity.name} in tblscores "
@@ -439,7 +451,7 @@ class Journey:
                     f"the score {text} is stored as the number {number}")
         if activity.all_right:
             self.expect(right == str(count), f"every answer was right, yet the score is {text}")
-        self.shot(f"{10 + k}-{activity.picture}-end", window)
+        self.shot(f"{12 + 2 * k}-{activity.picture}-end", window)
         self.x.key("Return")
         self.x.wait_gone(window)
 
@@ -467,7 +479,7 @@ class Journey:
         self.x.click(first_row)  # opens the first activity
         picture = self.x.pixels(viewer)
         band = [y for y in range(tree[1], tree[1] + tree[3])
-                if _is_highlight(picture.at(tree[0] + tree[2] - 20, y))]
+                if is_highlight(picture.at(tree[0] + tree[2] - 20, y))]
         self.expect(band, "the clicked activity is not shown selected in the score viewer")
         height = band[-1] - band[0] + 1
         self.x.click((first_row[0] + 20, viewer.y + band[0] + height + height // 2))
@@ -479,37 +491,28 @@ class Journey:
             return any(min(picture.at(x, y)) < 150 for x in range(listing[0] + 4, listing[0] + 200)
                        for y in range(top, top + 20))
         wait_until("the score list to show the subject's score", list_shows_a_score)
-        self.shot("12-score-viewer", viewer)
+        self.shot("15-score-viewer", viewer)
         self.x.close(viewer)
         self.x.wait_gone(viewer)
-
-    def rows_that_fit(self):
-        _, top, _, height = (round(v / 15) for v in MAIN_TREE)
-        return (top + height - 2 - self.row_top) // self.row_height
 
     def virtual_files(self):
         folder = os.path.join(self.program_dir, self.cap[11])
         return len([f for f in os.listdir(folder) if f.endswith(".vger")])
 
-    def _tree_column(self, main):
-        left, top, width, height = (round(v / 15) for v in MAIN_TREE)
-        picture = self.tree_picture(main)
-        return [picture.at(left + width - 30, y) for y in range(top + 1, top + height - 1)]
-
-    def draw_random_phrases(self, main, base_rows):
+    def draw_random_phrases(self, tree, folders):
         """Opens "Random phrases" and the drawn set; returns the picture of the ten phrases."""
-        self.x.click(self.row_point(main, 2))
-        self.wait_rows(main, base_rows + 1, "the set of random phrases")
+        tree.click(2)
+        tree.wait_rows(folders + 1, "the set of random phrases")
         self.x.key("Right")  # the drawn set is the selected node
-        self.wait_rows(main, base_rows + 11, "ten random phrases")
-        return self.rows_picture(main, 4, 10)
+        tree.wait_rows(folders + 11, "ten random phrases")
+        return tree.rows_picture(4, 10)
 
     def log_in_second_entry(self, login):
         """Selects the second entry of the list with the pointer and logs in with Enter."""
         left, top, width, height = (round(v / 15) for v in LOGIN_LIST)
         picture = self.x.pixels(login)
         column = left + width // 2
-        band = [y for y in range(top, top + height) if _is_highlight(picture.at(column, y))]
+        band = [y for y in range(top, top + height) if is_highlight(picture.at(column, y))]
         self.expect(band, "the login list shows no selected entry")
         row_height = band[-1] - band[0] + 1
         self.x.click((login.x + column, login.y + band[-1] + row_height // 2))
@@ -532,11 +535,6 @@ class Journey:
             output = f.read().decode("utf-8", "replace")
         for sign in ("ERROR: AddressSanitizer", "runtime error:", "QObject::", "Segmentation"):
             self.expect(sign not in output, f'the program reported "{sign}" (see program.log)')
-
-
-def _is_highlight(rgb):
-    r, g, b = rgb
-    return b > 150 and r < 120 and g < 200
 
 
 def main():

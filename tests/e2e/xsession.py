@@ -214,16 +214,20 @@ class XSession:
         wait_until(f"the pointer to reach {x},{y}", arrived, timeout=5, interval=0.02)
 
     def drag(self, start, end, steps=12):
-        """Presses at start, moves there in small steps (as a hand does) and releases at end."""
+        """Presses at start, moves to end in small steps (as a hand does) and releases there.
+        The pauses let the toolkit start its drag and follow the pointer over the target."""
         self.move(start)
+        time.sleep(0.3)
         self.run("xdotool", "mousedown", "1")
+        time.sleep(0.2)
         for i in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
             self.run("xdotool", "mousemove", str(x), str(y))
-            time.sleep(0.03)
-        time.sleep(0.2)
+            time.sleep(0.08)
+        time.sleep(0.5)
         self.run("xdotool", "mouseup", "1")
+        self._last_click = time.monotonic()
 
     def focus(self, window):
         """Gives the keyboard to a window, as the user's click on it would."""
