@@ -151,6 +151,8 @@ void FrmMain::buildControls() {
     TreeFolders->setFont(designFont(QStringLiteral("Arial"), 8.25));
     TreeFolders->setIndentation(px(285));
     TreeFolders->setFrameShape(QFrame::StyledPanel);
+    // The window's white text would draw the tree's open/close arrows white on white.
+    setTextColor(TreeFolders, Qt::black);
     PicActsHolder = named(new QFrame(Picture4), "PicActsHolder");
     place(PicActsHolder, 5880, 840, 5235, 5175);
     picActs = named(new QWidget(PicActsHolder), "picActs");

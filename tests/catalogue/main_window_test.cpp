@@ -1,7 +1,9 @@
 // Captions, the main window's settings and its design.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTest>
@@ -141,6 +143,27 @@ TEST_F(MainWindowTest, OnlyTheAdministratorAndChangeUserButtonsClick) {
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_EQ(port.sounds().size() - before, c.sounds) << c.button->objectName().toStdString();
     }
+}
+
+// The open/close arrows of nodes that are not selected show on the tree's white background (the
+// window's white text colour must not reach them).
+TEST_F(MainWindowTest, TheTreeShowsTheArrowsOfNodesNotSelected) {
+    addSubject(QStringLiteral("food.ger"), 2);
+    build();
+    main().show();
+    tree().select(2);
+    QCoreApplication::processEvents();
+    const QRect row = tree().visualItemRect(tree().item(1));
+    ASSERT_GT(row.left(), 0);  // the arrow's column, left of the node
+    const QImage arrow =
+        tree().viewport()->grab(QRect(0, row.top(), row.left(), row.height())).toImage();
+    int dark = 0;
+    for (int y = 0; y < arrow.height(); ++y) {
+        for (int x = 0; x < arrow.width(); ++x) {
+            dark += qGray(arrow.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(dark, 3);
 }
 
 TEST_F(MainWindowTest, ControlsStandAtTheirDesignedPlaces) {
