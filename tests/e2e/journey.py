@@ -138,8 +138,9 @@ class Journey:
         })
         return env
 
-    def start_program(self):
-        self.log = open(os.path.join(self.artefacts, "program.log"), "wb")
+    def start_program(self, append=False):
+        if not append:
+            self.log = open(os.path.join(self.artefacts, "program.log"), "wb")
         self.program = subprocess.Popen(
             [os.path.join(self.program_dir, "lorvanta")], cwd=self.work, env=self.program_env(),
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
@@ -376,6 +377,22 @@ class Journey:
         self.step("the files left behind")
         self.check_files_at_end()
 
+        self.step("a second start: the login window again; closing it ends the program")
+        self.log.write(b"--- second start ---\n")
+        self.log.flush()
+        self.ended = False
+        self.start_program(append=True)
+        login = self.x.wait_window(login_name, timeout=60)
+        self.shot("18-login-second-start", login)
+        self.x.close(login)
+        try:
+            status = self.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the program did not end within 20 s of closing the login window")
+        self.ended = True
+        self.expect(status == 0, f"the program ended with status {status}")
+        self.check_files_at_end()
+
     def build_virtual_subject(self, main, subjects):
         """New folder "Journey" in the editor, the second installed subject dragged onto it, the
         editor closed. Returns the subject's title and its number of phrases."""
@@ -531,6 +548,7 @@ class Journey:
                  if f.endswith(("-journal", "-wal", ".partial")) or f.startswith("Users.") and
                  f != "Users.dat"]
         self.expect(not stray, f"files left in the program folder: {stray}")
+        self.log.flush()
         with open(os.path.join(self.artefacts, "program.log"), "rb") as f:
             output = f.read().decode("utf-8", "replace")
         for sign in ("ERROR: AddressSanitizer", "runtime error:", "QObject::", "Segmentation"):
