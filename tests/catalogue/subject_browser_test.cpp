@@ -151,6 +151,22 @@ TEST_F(SubjectBrowserTest, GapsInPhraseNumbersStillGiveAPhrase) {
     EXPECT_EQ(tree().tag(phrases[2]), "gaps.ger*2*p2*t2*u2");  // p = 2 exists
 }
 
+TEST_F(SubjectBrowserTest, ADrawSeesPhrasesAddedToASubjectSinceTheLastDraw) {
+    addSubject(QStringLiteral("grow.ger"), 2);
+    build();
+    seedRandom({0.0, 0.99});
+    tree().clickNode(3);
+    EXPECT_EQ(tree().tag(tree().children(tree().firstChild(3))[0]), "grow.ger*2*p2*t2*u2");
+    tree().clickNode(3);  // closes the set
+
+    // The subject grows (a new version of it is installed): the count must follow.
+    ASSERT_TRUE(QFile::remove(m_installed + QStringLiteral("grow.ger")));
+    addSubject(QStringLiteral("grow.ger"), 8);
+    seedRandom({0.0, 0.99});
+    tree().clickNode(3);
+    EXPECT_EQ(tree().tag(tree().children(tree().firstChild(3))[0]), "grow.ger*8*p8*t8*u8");
+}
+
 TEST_F(SubjectBrowserTest, EverySubjectRefusedRemovesTheSet) {
     addSubject(QStringLiteral("a.ger"), 2, "lrvspa");
     addJunk(m_installed + "b.ger");
