@@ -26,6 +26,20 @@ QString textOf(const data::Field& field) {
     return QString::fromStdString(field.text());
 }
 
+// The face of a stored profile. A value that is not a whole number 1 to 40 (text or a fraction
+// written by another program, null, out of range) shows face 1: one bad value must not make the
+// whole user database unreadable.
+int faceOf(const data::Field& field) {
+    try {
+        const double value = field.real();
+        if (value >= 1 && value <= 40 && value == static_cast<double>(static_cast<int>(value))) {
+            return static_cast<int>(value);
+        }
+    } catch (const data::DbError&) {
+    }
+    return 1;
+}
+
 void writeProfile(data::Recordset& rs, const QString& firstName, const QString& lastName,
                   int icon) {
     rs.setText("tFirstname", firstName.toStdString());
@@ -76,7 +90,7 @@ std::vector<UserProfile> readUsers(const QString& path) {
         u.firstName = textOf(rs.field("tFirstname"));
         u.lastName = textOf(rs.field("tLastname"));
         u.password = textOf(rs.field("tPassword"));
-        u.icon = static_cast<int>(rs.field("nIcon").number());
+        u.icon = faceOf(rs.field("nIcon"));
         users.push_back(u);
         rs.moveNext();
     }

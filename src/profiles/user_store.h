@@ -12,7 +12,7 @@ struct UserProfile {
     QString firstName;
     QString lastName;
     QString password;  // "" when the profile has none
-    int icon = 0;      // face 1-40
+    int icon = 0;      // face 1-40; a stored value outside that reads as 1
 };
 
 // AppDataDir & "Users.dat".

@@ -106,6 +106,45 @@ TEST_F(LoginTest, ListsProfilesSortedWithTheAdministratorBold) {
     }
 }
 
+// A face number written by another program is one bad value, not an unreadable database.
+TEST_F(LoginTest, AFaceThatIsNotANumberOneToFortyShowsFaceOne) {
+    seedUsers({{"Ann", "Lee", "", 1},
+               {"Bob", "Ray", "", 2},
+               {"Cid", "Fox", "", 3},
+               {"Dan", "Oak", "", 4},
+               {"Eve", "Elm", "", 5},
+               {"Fay", "Ash", "", 6},
+               {"Gus", "Yew", "", 7}});
+    {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        cn.execute("UPDATE tblUsers SET nIcon = 'smiley' WHERE tFirstname = 'Ann'");
+        cn.execute("UPDATE tblUsers SET nIcon = 3.5 WHERE tFirstname = 'Bob'");
+        cn.execute("UPDATE tblUsers SET nIcon = NULL WHERE tFirstname = 'Cid'");
+        cn.execute("UPDATE tblUsers SET nIcon = 41 WHERE tFirstname = 'Dan'");
+        cn.execute("UPDATE tblUsers SET nIcon = 4294967297 WHERE tFirstname = 'Eve'");
+        cn.execute("UPDATE tblUsers SET nIcon = ' 40 ' WHERE tFirstname = 'Fay'");
+    }
+    FrmLogin& login = load();
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_FALSE(port.ended());
+    EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")}).isEmpty());
+    ASSERT_EQ(login.ListView1->count(), 7);
+    const struct {
+        const char* name;
+        int face;
+    } expected[] = {{"Ann Lee", 1}, {"Bob Ray", 1},  {"Cid Fox", 1}, {"Dan Oak", 1},
+                    {"Eve Elm", 1}, {"Fay Ash", 40}, {"Gus Yew", 7}};
+    for (const auto& e : expected) {
+        const int entry = entryNamed(login, QString::fromUtf8(e.name));
+        ASSERT_NE(entry, 0) << e.name;
+        EXPECT_EQ(login.ListView1->icon(entry), e.face) << e.name;
+        EXPECT_EQ(login.ListView1->subItem(entry, FrmLogin::kIcon), QString::number(e.face))
+            << e.name;
+    }
+    EXPECT_TRUE(login.ListView1->bold(entryNamed(login, QStringLiteral("Ann Lee"))));
+}
+
 TEST_F(LoginTest, SelectingAnEntryShowsThePromptOnlyForAPassword) {
     seedUsers({{"Ann", "Lee", "Secret", 1}, {"Bob", "Ray", "", 2}});
     FrmLogin& login = load();
