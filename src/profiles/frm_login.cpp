@@ -143,9 +143,13 @@ bool FrmLogin::Get_Users() {
         QString text = cap(40) + QStringLiteral(" Error#001 ") +
                        QString::fromStdString(e.description()) + vbCrLf + vbCrLf + ProductTitle +
                        QLatin1Char(' ') + cap(41);
-        // An unusable file is kept, not deleted: the profiles and scores in it may still be
-        // rescued. Moving it away lets the next start create a working one.
-        if (profiles::isUnusableDatabase(e.code())) {
+        // A file this account may not read says so and stays where it is: its owner can still
+        // use it, and the fix is a change of permissions, not a fresh database.
+        if (profiles::readPermissionDenied(path)) {
+            text += vbCrLf + vbCrLf + cap(153) + vbCrLf + path;
+        } else if (profiles::isUnusableDatabase(e.code())) {
+            // An unusable file is kept, not deleted: the profiles and scores in it may still be
+            // rescued. Moving it away lets the next start create a working one.
             const QString kept = profiles::keepAside(path);
             if (!kept.isEmpty()) {
                 text += vbCrLf + vbCrLf + cap(150) + vbCrLf + kept;

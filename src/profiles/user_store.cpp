@@ -1,9 +1,12 @@
 #include "profiles/user_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <stdexcept>
 
 #include "app/shared_state.h"
@@ -141,6 +144,13 @@ bool isUnusableDatabase(int errorCode) {
         default:
             return false;
     }
+}
+
+bool readPermissionDenied(const QString& path) {
+    // Asked without opening the file: closing a descriptor of our own would drop the engine's
+    // locks on it. The effective user counts, as for any open.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) != 0 &&
+           errno == EACCES;
 }
 
 QString keepAside(const QString& path) {

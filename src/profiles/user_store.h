@@ -39,6 +39,9 @@ void updateUser(const QString& path, long long id, const QString& firstName,
 // another password, tables missing), as opposed to a passing state such as a lock.
 bool isUnusableDatabase(int errorCode);
 
+// Whether this user account may not read the file at `path` (its mode or owner forbids it).
+bool readPermissionDenied(const QString& path);
+
 // Moves an unusable user database aside, beside it, under a name with the date and time, so
 // that nothing is lost and the next start can create a fresh one. Returns the new path, or ""
 // when the file could not be moved.

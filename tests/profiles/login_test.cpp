@@ -326,6 +326,39 @@ TEST_F(LoginTest, AnUnusableUserDatabaseIsKeptAsideNotDeleted) {
     }
 }
 
+// A user database made by another account: the message names the cause and the file, and the
+// file stays where it is, untouched, start after start.
+TEST_F(LoginTest, AUserDatabaseThisAccountMayNotReadIsNamedAndLeftAlone) {
+    seedUsers({{"Ann", "Lee", "", 1}});
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(dataDir).constData(), 0777);
+    ::chmod(QFile::encodeName(usersPath()).constData(), 0600);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        clearEndRequest();
+        port.answerNext(MsgAnswer::OK);
+        const size_t before = port.messages().size();
+        {
+            test::Unprivileged user;
+            if (!user.ok()) {
+                GTEST_SKIP() << "cannot run as an ordinary user here";
+            }
+            FrmLogin::get();
+        }
+        ASSERT_EQ(port.messages().size(), before + 1);
+        const QString text = port.messages().back().request.text;
+        EXPECT_TRUE(text.startsWith(caption(40) + QStringLiteral(" Error#001 ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(caption(153) + QStringLiteral("\r\n") + usersPath()))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(caption(150)));
+        EXPECT_TRUE(port.ended());
+        EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")}).isEmpty());
+        test::closeAllWindows();
+    }
+    EXPECT_EQ(storedUsers().size(), 1u) << "the profiles are still there";
+}
+
 TEST_F(LoginTest, AMissingTemplateEndsTheProgramWithCaption88) {
     QFile::remove(programDir + QStringLiteral("Lorvanta.tpl"));
     port.answerNext(MsgAnswer::OK);
