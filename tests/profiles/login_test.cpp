@@ -100,9 +100,9 @@ TEST_F(LoginTest, ListsProfilesSortedWithTheAdministratorBold) {
     EXPECT_EQ(list.subItem(zoe, FrmLogin::kId), QString::number(storedUsers()[0].id));
     EXPECT_EQ(list.icon(zoe), 40);
     EXPECT_EQ(list.smallIcon(zoe), 40);
-    EXPECT_FALSE(list.isColumnHidden(0));
+    EXPECT_TRUE(list.columnShown(0));
     for (int c = 1; c <= 5; ++c) {
-        EXPECT_TRUE(list.isColumnHidden(c)) << "column " << c;
+        EXPECT_FALSE(list.columnShown(c)) << "column " << c;
     }
 }
 
@@ -204,6 +204,24 @@ TEST_F(LoginTest, EnterInThePasswordBoxLogsIn) {
     seedUsers({{"Ann", "Lee", "Secret", 1}});
     FrmLogin& login = load();
     QApplication::setActiveWindow(&login);
+    login.txtPassword->setFocus();
+    QTest::keyClicks(login.txtPassword, QStringLiteral("secret"));
+    QTest::keyClick(login.txtPassword, Qt::Key_Return);
+    EXPECT_EQ(CurrentUser, QStringLiteral("Ann Lee"));
+    EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
+// A click in the empty part of the list keeps the entry and its prompt: Enter still logs in.
+TEST_F(LoginTest, AClickBesideTheEntriesKeepsTheEntryAndItsPrompt) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}, {"Bob", "Ray", "", 2}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Ann Lee")));
+    QWidget* area = login.ListView1->viewport();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(20, area->height() - 5));
+    EXPECT_EQ(login.ListView1->text(login.ListView1->selectedIndex()), QStringLiteral("Ann Lee"));
+    EXPECT_TRUE(promptShown(login));
     login.txtPassword->setFocus();
     QTest::keyClicks(login.txtPassword, QStringLiteral("secret"));
     QTest::keyClick(login.txtPassword, Qt::Key_Return);
