@@ -80,6 +80,8 @@ void FrmLogin::buildControls() {
     btnNull = named(new QPushButton(this), "btnNull");
     place(btnNull, 9000, 3600, 375, 375);
     btnNull->setDefault(true);
+    // Never reached with Tab: the focus would vanish into it.
+    btnNull->setFocusPolicy(Qt::NoFocus);
 }
 
 void FrmLogin::wireEvents() {
@@ -189,7 +191,8 @@ void FrmLogin::ListView1_Click() {
     } else {
         lblPassword->hide();
         txtPassword->hide();
-        btnNull->setFocus();
+        // The focus stays where the student can see it; Enter from the list reaches btnNull.
+        ListView1->setFocus();
     }
 }
 
@@ -326,13 +329,9 @@ void FrmLogin::changeEvent(QEvent* event) {
 
 void FrmLogin::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // A focused button takes the Enter key itself; anywhere else it presses btnNull.
-        if (auto* button = qobject_cast<PictureButton*>(focusWidget())) {
-            button->click();
-        } else {
-            btnNull->click();
-        }
+        // A focused picture button takes the Enter key itself; anywhere else it presses btnNull.
         event->accept();
+        btnNull->click();
         return;
     }
     Form::keyPressEvent(event);

@@ -186,5 +186,33 @@ TEST(ImageComboTest, ItemsShowTheirPicturesAndOnlyExistingItemsCanBeSelected) {
     EXPECT_FALSE(combo.isEditable());
 }
 
+// Forty faces open as a list of a few rows that scrolls, not as a strip as tall as the screen.
+TEST(ImageComboTest, TheOpenListHasASensibleHeight) {
+    ImageList images(QSize(32, 32));
+    for (int i = 1; i <= 40; ++i) {
+        images.addFile(QStringLiteral(":/icons/%1.svg").arg(100 + i), i);
+    }
+    QWidget window;
+    window.resize(400, 300);
+    ImageCombo combo(&window);
+    combo.setImageList(&images);
+    for (int i = 1; i <= 40; ++i) {
+        combo.addImageItem(i);
+    }
+    combo.setGeometry(10, 10, 90, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    combo.select(20);
+    combo.showPopup();
+    QWidget* popup = combo.view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const int row = combo.view()->visualRect(combo.model()->index(0, 0)).height();
+    ASSERT_GT(row, 0);
+    EXPECT_LE(popup->height(), (ImageCombo::kVisibleItems + 1) * row) << "row height " << row;
+    EXPECT_GE(popup->height(), 4 * row);
+    EXPECT_EQ(combo.view()->currentIndex().row(), 19) << "the chosen face is in view";
+    combo.hidePopup();
+}
+
 }  // namespace
 }  // namespace lrv

@@ -229,6 +229,29 @@ TEST_F(LoginTest, AClickBesideTheEntriesKeepsTheEntryAndItsPrompt) {
     EXPECT_FALSE(FrmLogin::isLoaded());
 }
 
+// The focus is always on something the student can see: Tab never reaches the hidden default
+// button, and an entry without a password keeps the focus in the list, where Enter logs in.
+TEST_F(LoginTest, TheFocusNeverVanishesAndEnterFromTheListLogsIn) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}, {"Bob", "Ray", "", 2}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Ann Lee")));
+    ASSERT_EQ(QApplication::focusWidget(), login.txtPassword);
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, login.btnNull) << "step " << step;
+        EXPECT_TRUE(login.rect().contains(focus->geometry())) << "step " << step;
+    }
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Bob Ray")));
+    EXPECT_EQ(QApplication::focusWidget(), login.ListView1);
+    QTest::keyClick(login.ListView1, Qt::Key_Return);
+    EXPECT_EQ(CurrentUser, QStringLiteral("Bob Ray"));
+    EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
 TEST_F(LoginTest, AWrongPasswordNeverOpensTheProfileWindow) {
     seedUsers({{"Ann", "Lee", "Secret", 1}});
     FrmLogin& login = load();
