@@ -95,6 +95,9 @@ QSize TestPort::screenSizePixels() {
 }
 
 void TestPort::endProgram(int exitCode) {
+    if (m_onEnd && !m_ended) {
+        m_onEnd();
+    }
     m_ended = true;
     m_exitCode = exitCode;
 }

@@ -72,6 +72,8 @@ public:
     void setScreenSize(QSize size) { m_screen = size; }
 
     bool ended() const { return m_ended; }
+    // Runs at the moment the program is asked to end, e.g. to see what was done before it.
+    void onEnd(std::function<void()> observer) { m_onEnd = std::move(observer); }
     int exitCode() const { return m_exitCode; }
 
     // SystemPort
@@ -105,6 +107,7 @@ private:
     double m_clockStep = 0.25;
     bool m_realClock = false;
     QSize m_screen{1024, 768};
+    std::function<void()> m_onEnd;
     bool m_ended = false;
     int m_exitCode = -1;
 };
