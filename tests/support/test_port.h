@@ -54,6 +54,10 @@ public:
 
     const std::vector<PlayedSound>& sounds() const { return m_sounds; }
     const std::vector<QUrl>& openedUrls() const { return m_urls; }
+    // The fake clock's time at which each page was opened.
+    const std::vector<double>& openedAt() const { return m_urlTimes; }
+    // The fake clock's time now, without moving it.
+    double clockNow() const { return m_clock; }
     const std::vector<StartedProgram>& startedPrograms() const { return m_programs; }
     void setProgramStarts(bool ok) { m_programStarts = ok; }
 
@@ -98,6 +102,7 @@ private:
     std::vector<QString> m_modals;
     std::vector<PlayedSound> m_sounds;
     std::vector<QUrl> m_urls;
+    std::vector<double> m_urlTimes;
     std::vector<StartedProgram> m_programs;
     bool m_programStarts = true;
     bool m_online = false;
