@@ -175,9 +175,16 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
     addSubject(QStringLiteral("zgood.ger"), 1);
     build();
     std::vector<QString> seen;  // the progress text at every draw
-    browser().setRandomSource([&seen] {
+    std::vector<QString> titles;
+    std::vector<int> heights;
+    std::vector<double> times;  // the fake clock at every draw
+    browser().setRandomSource([&] {
         FrmMsgBox* box = FrmMsgBox::peek();
-        seen.push_back(box != nullptr && box->isVisible() ? box->lblMsg->text() : QString());
+        const bool shown = box != nullptr && box->isVisible();
+        seen.push_back(shown ? box->lblMsg->text() : QString());
+        titles.push_back(shown ? box->Caption() : QString());
+        heights.push_back(shown ? box->heightTwips() : 0);
+        times.push_back(port.clockNow());
         return 0.0;  // always the first subject not refused yet
     });
     tree().clickNode(3);
@@ -189,6 +196,12 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
     }
     EXPECT_EQ(seen[11], "C148\r\n\r\nbad10.ger");
     EXPECT_EQ(seen[12], "C148\r\n\r\nbad11.ger");
+    EXPECT_EQ(titles[11], "C119");
+    EXPECT_EQ(heights[11], 2000);
+    // One second's pause when the window first shows, and only then.
+    EXPECT_GE(times[11] - times[10], 1.0);
+    EXPECT_LT(times[12] - times[11], 1.0);
+    EXPECT_LT(times[10] - times[9], 1.0);
     EXPECT_FALSE(FrmMsgBox::isLoaded());
     EXPECT_TRUE(main().isEnabled());
 }
@@ -368,6 +381,24 @@ TEST_F(SubjectBrowserTest, PopUpMenuOnlyOnPhrasesOfInstalledSubjects) {
         EXPECT_EQ(popups - before, c.offered ? 1 : 0) << "node " << c.node;
     }
     EXPECT_EQ(browser().popupsOffered(), 2);
+}
+
+// The login disables the menu for everyone but the administrator: a student gets no pop-up at all.
+TEST_F(SubjectBrowserTest, OnlyTheAdministratorGetsThePopUpMenu) {
+    addSubject(QStringLiteral("a.ger"), 1);
+    build();
+    main().show();
+    tree().clickNode(4);
+    const int phrase = tree().firstChild(4);
+    for (const bool administrator : {false, true, false}) {
+        SCOPED_TRACE(administrator);
+        main().mnuOption->setEnabled(administrator);
+        tree().select(phrase);
+        tree().onMouseDown(Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main().mnuOption->isVisible(), administrator);
+        main().mnuOption->hide();
+    }
 }
 
 TEST_F(SubjectBrowserTest, OpenSubjectsFolderButtonOpensTheFolderInTheFileManager) {
