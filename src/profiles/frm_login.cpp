@@ -110,6 +110,9 @@ void FrmLogin::Form_Load() {
         btnLogin[0]->setText(cap(28));
         btnLogin[1]->setText(cap(27));
         btnLogin[2]->setText(cap(44));
+        if (stepObserver) {
+            stepObserver("ListView1_Click");
+        }
         if (ListView1->count() > 0) {
             ListView1_Click();
         } else {

@@ -252,6 +252,59 @@ TEST_F(LoginTest, TheFocusNeverVanishesAndEnterFromTheListLogsIn) {
     EXPECT_FALSE(FrmLogin::isLoaded());
 }
 
+// After a wrong password the focus is back in the password box, wherever it was.
+TEST_F(LoginTest, AWrongPasswordPutsTheFocusBackInThePasswordBox) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    for (int button : {0, 2}) {
+        SCOPED_TRACE(button);
+        login.btnLogin[button]->setFocus();
+        ASSERT_EQ(login.focusWidget(), login.btnLogin[button]);
+        login.txtPassword->setText(QStringLiteral("nope"));
+        expectNotice();
+        login.btnLogin[button]->click();
+        EXPECT_EQ(login.focusWidget(), login.txtPassword);
+    }
+    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_FALSE(FrmNewUser::isLoaded());
+}
+
+// Coming back to the login window (after the profile window, or from another program) means no
+// login has happened yet.
+TEST_F(LoginTest, ActivatingTheWindowResetsLoginSucceeded) {
+    FrmLogin& login = load();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    login.LoginSucceeded = true;
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    EXPECT_FALSE(login.LoginSucceeded);
+}
+
+// An error while loading that the user database did not cause: the common text, titled with the
+// window's caption, and the program ends.
+TEST_F(LoginTest, ALoadErrorIsReportedUnderTheWindowsCaptionAndEnds) {
+    seedUsers({{"Ann", "Lee", "", 1}});
+    FrmLogin::stepObserver = [](const char* step) {
+        if (std::string(step) == "ListView1_Click") {
+            throw std::runtime_error("broken step");
+        }
+    };
+    port.answerNext(MsgAnswer::OK);
+    FrmLogin& login = FrmLogin::get();
+    FrmLogin::stepObserver = nullptr;
+    ASSERT_EQ(port.messages().size(), 1u);
+    const MessageRequest& m = port.messages()[0].request;
+    EXPECT_EQ(m.title, caption(29) + QStringLiteral(" Lorvanta German"));
+    EXPECT_EQ(m.title, login.Caption());
+    EXPECT_EQ(m.text, caption(149) + QStringLiteral("\r\n\r\nFrmLogin_Load: broken step"));
+    EXPECT_EQ(m.icon, MsgIcon::Critical);
+    EXPECT_TRUE(port.ended());
+}
+
 TEST_F(LoginTest, AWrongPasswordNeverOpensTheProfileWindow) {
     seedUsers({{"Ann", "Lee", "Secret", 1}});
     FrmLogin& login = load();
