@@ -278,9 +278,10 @@ TEST_F(LoginTest, ActivatingTheWindowResetsLoginSucceeded) {
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(login.isActiveWindow());
     login.LoginSucceeded = true;
     QApplication::setActiveWindow(&login);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    ASSERT_TRUE(login.isActiveWindow());
     EXPECT_FALSE(login.LoginSucceeded);
 }
 
