@@ -111,6 +111,21 @@ TEST_F(Dialogs, MessageWindowClosesWithEnterAndEsc) {
     box.Unload();
 }
 
+// Centred on the window that was active, not on the screen.
+TEST_F(Dialogs, MessageWindowIsCentredOnTheActiveWindow) {
+    QWidget owner;
+    owner.setGeometry(20, 30, 500, 300);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_EQ(QApplication::activeWindow(), &owner);
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.Show();
+    const QPoint centre = box.frameGeometry().center();
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 6)
+        << centre.x() << "," << centre.y();
+    box.Unload();
+}
+
 TEST_F(Dialogs, ErrorBoxTextWithAndWithoutCaptions) {
     struct Case {
         bool captions;

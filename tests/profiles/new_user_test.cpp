@@ -110,6 +110,20 @@ TEST_F(NewUserTest, LoadsTextsFacesAndHiddenPasswordBoxes) {
     EXPECT_TRUE(w.txtPassword2->text().isEmpty());
 }
 
+// The profile window opens over the login window, wherever that stands.
+TEST_F(NewUserTest, OpensCentredOnTheLoginWindow) {
+    FrmLogin& login = load();
+    login.move(10, 15);
+    QPoint centre;
+    expectModal(QStringLiteral("frmNewUser"), [&centre](Form& form) {
+        centre = form.frameGeometry().center();
+        static_cast<FrmNewUser&>(form).btnEdit[1]->click();
+    });
+    login.btnLogin[1]->click();
+    EXPECT_LE((centre - login.frameGeometry().center()).manhattanLength(), 6)
+        << centre.x() << "," << centre.y();
+}
+
 // The keyboard works as in any dialog: Enter presses the focused button, else OK; Esc cancels.
 TEST_F(NewUserTest, EnterPressesTheFocusedButtonOrOKAndEscCancels) {
     struct Case {
