@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "app/shared_state.h"
@@ -78,6 +80,12 @@ TEST_F(LoginTest, FirstStartCreatesTheUserDatabaseAndOnlyNewWorks) {
     });
     login.btnLogin[1]->click();
     EXPECT_EQ(port.modalsShown().size(), 1u);
+}
+
+TEST_F(LoginTest, OpensCentredOnTheScreen) {
+    FrmLogin& login = load();
+    const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((login.frameGeometry().center() - screen).manhattanLength(), 6);
 }
 
 TEST_F(LoginTest, ListsProfilesSortedWithTheAdministratorBold) {

@@ -2,6 +2,7 @@
 // becoming the administrator, editing, and failures while saving.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -108,6 +109,23 @@ TEST_F(NewUserTest, LoadsTextsFacesAndHiddenPasswordBoxes) {
     w.chkPassword->setChecked(true);
     EXPECT_TRUE(w.txtPassword->text().isEmpty());
     EXPECT_TRUE(w.txtPassword2->text().isEmpty());
+}
+
+// Ticking "use a password" takes the student straight to the password box.
+TEST_F(NewUserTest, TickingThePasswordBoxPutsTheFocusInIt) {
+    FrmLogin& login = load();
+    QWidget* focused = nullptr;
+    expectModal(QStringLiteral("frmNewUser"), [&focused](Form& form) {
+        auto& w = static_cast<FrmNewUser&>(form);
+        QApplication::setActiveWindow(&w);
+        w.txtFirst->setFocus();
+        w.chkPassword->setChecked(true);
+        focused = w.focusWidget();
+        w.btnEdit[1]->click();
+    });
+    login.btnLogin[1]->click();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("txtPassword"));
 }
 
 // The profile window opens over the login window, wherever that stands.
