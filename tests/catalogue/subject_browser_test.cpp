@@ -9,6 +9,7 @@
 #include "catalogue/node_tag.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/db_error.h"
 #include "platform/frm_msgbox.h"
 
 namespace lrv::test {
@@ -49,8 +50,16 @@ TEST_F(SubjectBrowserTest, AnUnreadableSubjectIsMarkedAndReported) {
     const MessageRequest& m = port.messages()[0].request;
     EXPECT_EQ(m.title, "C103");
     EXPECT_EQ(m.icon, MsgIcon::Warning);
-    EXPECT_TRUE(m.text.startsWith("BROKEN_ONE.GERC6\r\n\r\n")) << m.text.toStdString();
-    EXPECT_GT(m.text.size(), QStringLiteral("BROKEN_ONE.GERC6\r\n\r\n").size());
+    // The error text is the data layer's own description of the file.
+    QString description;
+    try {
+        data::Connection cn(
+            data::Subject_Connection_String((m_installed + "broken_one.ger").toStdString()));
+    } catch (const data::DbError& e) {
+        description = QString::fromStdString(e.description());
+    }
+    ASSERT_FALSE(description.isEmpty());
+    EXPECT_EQ(m.text, "BROKEN_ONE.GERC6\r\n\r\n" + description);
     EXPECT_EQ(tree().image(4), 11);
     EXPECT_EQ(tree().selectedImage(4), 11);
     EXPECT_EQ(tree().childCount(4), 0);
