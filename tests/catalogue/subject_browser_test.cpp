@@ -187,6 +187,7 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
     std::vector<QString> titles;
     std::vector<int> heights;
     std::vector<double> times;  // the fake clock at every draw
+    bool enabledWhileDrawing = false;
     browser().setRandomSource([&] {
         FrmMsgBox* box = FrmMsgBox::peek();
         const bool shown = box != nullptr && box->isVisible();
@@ -194,6 +195,7 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
         titles.push_back(shown ? box->Caption() : QString());
         heights.push_back(shown ? box->heightTwips() : 0);
         times.push_back(port.clockNow());
+        enabledWhileDrawing = enabledWhileDrawing || main().isEnabled();
         return 0.0;  // always the first subject not refused yet
     });
     tree().clickNode(3);
@@ -211,6 +213,7 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
     EXPECT_GE(times[11] - times[10], 1.0);
     EXPECT_LT(times[12] - times[11], 1.0);
     EXPECT_LT(times[10] - times[9], 1.0);
+    EXPECT_FALSE(enabledWhileDrawing) << "the main window is disabled while drawing";
     EXPECT_FALSE(FrmMsgBox::isLoaded());
     EXPECT_TRUE(main().isEnabled());
 }
