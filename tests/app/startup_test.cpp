@@ -56,6 +56,14 @@ protected:
 };
 
 TEST_F(StartupTest, RunsItsStepsInOrder) {
+    // The login window is loaded hidden while the splash is up, and shown at the end.
+    bool loginLoadedHidden = false;
+    FrmMain::stepObserver = [&](const char* step) {
+        steps.emplace_back(step);
+        if (std::string(step) == "Pause_Seconds") {
+            loginLoadedHidden = FrmLogin::isLoaded() && !FrmLogin::get().isVisible();
+        }
+    };
     FrmMain::get();
     const std::vector<std::string> expected = {
         "Resolve_Edition", "Get_Captions",        "Set_Paths",        "Save_Folder_Settings",
@@ -65,7 +73,9 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
         "Unload_Splash",   "Show_Login",          "Check_Resolution", "Weekly_Update_Check"};
     EXPECT_THAT(steps, ElementsAreArray(expected));
     EXPECT_FALSE(FrmMain::get().isVisible()) << "the main window waits for the login";
-    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_TRUE(loginLoadedHidden);
+    ASSERT_TRUE(FrmLogin::isLoaded());
+    EXPECT_TRUE(FrmLogin::get().isVisible());
     EXPECT_FALSE(FrmSplash::isLoaded());
     EXPECT_FALSE(port.ended());
 }
