@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,37 @@ TEST_F(LoginTest, FirstStartCreatesTheUserDatabaseAndOnlyNewWorks) {
     });
     login.btnLogin[1]->click();
     EXPECT_EQ(port.modalsShown().size(), 1u);
+}
+
+// No program reading the desktop's accessibility tree learns a password: neither the stored ones
+// in the list's working store nor the one being typed.
+TEST_F(LoginTest, NoPasswordReachesTheAccessibilityTree) {
+    seedUsers({{"Ann", "Lee", "Stored7pw", 1}, {"Bob", "Ray", "Other8pw", 2}});
+    FrmLogin& login = load();
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Ann Lee")));
+    login.txtPassword->setText(QStringLiteral("Typed9pw"));
+    QStringList texts;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                               int depth) {
+        if (node == nullptr || depth > 8) {
+            return;
+        }
+        for (QAccessible::Text t :
+             {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
+            texts << node->text(t);
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i), depth + 1);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(&login), 0);
+    ASSERT_TRUE(texts.contains(QStringLiteral("Bob Ray"))) << "the walk reaches the list";
+    for (const QString& text : texts) {
+        for (const char* secret : {"Stored7pw", "Other8pw", "Typed9pw"}) {
+            EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive))
+                << text.toStdString();
+        }
+    }
 }
 
 TEST_F(LoginTest, OpensCentredOnTheScreen) {
