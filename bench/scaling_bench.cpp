@@ -51,8 +51,7 @@ std::vector<data::Bytes> shippedSounds(const QString& programDir) {
     std::vector<data::Bytes> sounds;
     const QDir subjects(programDir + QStringLiteral("/Subjects"));
     for (const QString& name : subjects.entryList({QStringLiteral("*.ger")}, QDir::Files)) {
-        data::Connection db(data::Subject_Connection_String(
-            subjects.filePath(name).toStdString()));
+        data::Connection db(data::Subject_Connection_String(subjects.filePath(name).toStdString()));
         data::Recordset rs(db, "SELECT * FROM tblPhrases");
         while (!rs.eof()) {
             sounds.push_back(rs.field("bsound").bytes());
@@ -74,7 +73,7 @@ std::vector<content::PhraseRow> phrases(int count, const std::vector<data::Bytes
 }
 
 // SQLite alone: the same rows and text columns, read and touched.
-void floorRead(const std::string& path) {
+std::size_t floorRead(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -91,9 +90,10 @@ void floorRead(const std::string& path) {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    static volatile std::size_t sink;
-    sink = bytes;
+    return bytes;
 }
+
+std::size_t floorBytes = 0;  // printed, so that the reads cannot be left out
 
 void dropFromPageCache(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -142,26 +142,33 @@ void listing(const QString& dir, const std::vector<data::Bytes>& sounds, int cou
         w.tree.select(subject);
     };
     auto list = [&] { w.browser.List_Subject_Phrases(file); };
-    const double floorWarm = medianMs(7, [] {}, [&] { floorRead(path); });
+    const double floorWarm = medianMs(
+        7, [] {}, [&] { floorBytes += floorRead(path); });
     const double warm = medianMs(7, clear, list);
-    const double floorCold = medianMs(5, [&] { dropFromPageCache(path); }, [&] { floorRead(path); });
-    const double cold = medianMs(5, [&] { clear(); dropFromPageCache(path); }, list);
+    const double floorCold = medianMs(
+        5, [&] { dropFromPageCache(path); }, [&] { floorBytes += floorRead(path); });
+    const double cold = medianMs(
+        5,
+        [&] {
+            clear();
+            dropFromPageCache(path);
+        },
+        list);
     clear();
     malloc_trim(0);
     const std::size_t before = heapInUse();
     list();
     const double perPhrase = double(heapInUse() - before) / count;
-    std::printf("listing %6d phrases  warm %7.1f ms  floor %7.1f ms  ratio %.2f   "
-                "cold %7.1f ms  floor %7.1f ms  ratio %.2f   heap %.0f B/phrase\n",
-                count, warm, floorWarm, warm / floorWarm, cold, floorCold, cold / floorCold,
-                perPhrase);
+    std::printf(
+        "listing %6d phrases  warm %7.1f ms  floor %7.1f ms  ratio %.2f   "
+        "cold %7.1f ms  floor %7.1f ms  ratio %.2f   heap %.0f B/phrase\n",
+        count, warm, floorWarm, warm / floorWarm, cold, floorCold, cold / floorCold, perPhrase);
     delete w.main;
 }
 
 double randomDraw(const QString& dir, const std::vector<data::Bytes>& sounds, int subjects,
                   int hugeSubject) {
-    const QString installed =
-        dir + QStringLiteral("/draw%1-%2/").arg(subjects).arg(hugeSubject);
+    const QString installed = dir + QStringLiteral("/draw%1-%2/").arg(subjects).arg(hugeSubject);
     QDir().mkpath(installed);
     // A spread of sizes, as real courses have: most small, a few large.
     const int sizes[] = {5, 12, 14, 17, 17, 25, 40, 120};
@@ -248,13 +255,16 @@ int main(int argc, char** argv) {
     std::printf("ten random phrases over    10 subjects: %6.1f ms\n", base);
     for (int subjects : {500, 5000}) {
         const double ms = randomDraw(dir.path(), sounds, subjects, 0);
-        std::printf("ten random phrases over %5d subjects: %6.1f ms  (%.1f x the 10-subject "
-                    "figure)\n",
-                    subjects, ms, ms / base);
+        std::printf(
+            "ten random phrases over %5d subjects: %6.1f ms  (%.1f x the 10-subject "
+            "figure)\n",
+            subjects, ms, ms / base);
     }
     const double huge = randomDraw(dir.path(), sounds, 10, 100000);
-    std::printf("ten random phrases, all from one subject of 100,000 phrases: %6.1f ms  (%.1f x "
-                "the 10-subject figure)\n",
-                huge, huge / base);
+    std::printf(
+        "ten random phrases, all from one subject of 100,000 phrases: %6.1f ms  (%.1f x "
+        "the 10-subject figure)\n",
+        huge, huge / base);
+    std::printf("(the engine alone read %zu bytes of text)\n", floorBytes);
     return 0;
 }

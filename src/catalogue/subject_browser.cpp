@@ -117,7 +117,10 @@ bool drawPhrase(const QString& file, double random, PhraseNode& out) {
 
 SubjectBrowser::SubjectBrowser(FrmMain& window) : m_window(window) {
     onPopupMenu = [this](QPoint position) {
-        m_window.mnuOption->popup(m_window.TreeFolders->viewport()->mapToGlobal(position));
+        // Disabled for everyone but the administrator: a student gets no menu, not a grey one.
+        if (m_window.mnuOption->isEnabled()) {
+            m_window.mnuOption->popup(m_window.TreeFolders->viewport()->mapToGlobal(position));
+        }
     };
     QObject::connect(m_window.mnuListenToPhrase, &QAction::triggered, &m_window,
                      [this] { hearSelectedPhrase(); });

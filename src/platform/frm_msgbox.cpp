@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "platform/toolkit/twips.h"
@@ -65,7 +66,21 @@ void FrmMsgBox::showEvent(QShowEvent* event) {
     if (area.isValid()) {
         move(area.center() - rect().center());
     }
+    btnOK->setFocus();
     Form::showEvent(event);
+}
+
+void FrmMsgBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            btnOK->click();
+            return;
+        default:
+            Form::keyPressEvent(event);
+    }
 }
 
 }  // namespace lrv

@@ -27,6 +27,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter and Esc press OK, as in any one-button notice.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

@@ -82,6 +82,8 @@ void FrmLogin::buildControls() {
     btnNull = named(new QPushButton(this), "btnNull");
     place(btnNull, 9000, 3600, 375, 375);
     btnNull->setDefault(true);
+    // Never reached with Tab: the focus would vanish into it.
+    btnNull->setFocusPolicy(Qt::NoFocus);
 }
 
 void FrmLogin::wireEvents() {
@@ -110,6 +112,9 @@ void FrmLogin::Form_Load() {
         btnLogin[0]->setText(cap(28));
         btnLogin[1]->setText(cap(27));
         btnLogin[2]->setText(cap(44));
+        if (stepObserver) {
+            stepObserver("ListView1_Click");
+        }
         if (ListView1->count() > 0) {
             ListView1_Click();
         } else {
@@ -146,9 +151,13 @@ bool FrmLogin::Get_Users() {
         QString text = cap(40) + QStringLiteral(" Error#001 ") +
                        QString::fromStdString(e.description()) + vbCrLf + vbCrLf + ProductTitle +
                        QLatin1Char(' ') + cap(41);
-        // An unusable file is kept, not deleted: the profiles and scores in it may still be
-        // rescued. Moving it away lets the next start create a working one.
-        if (profiles::isUnusableDatabase(e.code())) {
+        // A file this account may not read says so and stays where it is: its owner can still
+        // use it, and the fix is a change of permissions, not a fresh database.
+        if (profiles::readPermissionDenied(path)) {
+            text += vbCrLf + vbCrLf + cap(153) + vbCrLf + path;
+        } else if (profiles::isUnusableDatabase(e.code())) {
+            // An unusable file is kept, not deleted: the profiles and scores in it may still be
+            // rescued. Moving it away lets the next start create a working one.
             const QString kept = profiles::keepAside(path);
             if (!kept.isEmpty()) {
                 text += vbCrLf + vbCrLf + cap(150) + vbCrLf + kept;
@@ -188,7 +197,8 @@ void FrmLogin::ListView1_Click() {
     } else {
         lblPassword->hide();
         txtPassword->hide();
-        btnNull->setFocus();
+        // The focus stays where the student can see it; Enter from the list reaches btnNull.
+        ListView1->setFocus();
     }
 }
 
@@ -323,13 +333,9 @@ void FrmLogin::changeEvent(QEvent* event) {
 
 void FrmLogin::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // A focused button takes the Enter key itself; anywhere else it presses btnNull.
-        if (auto* button = qobject_cast<PictureButton*>(focusWidget())) {
-            button->click();
-        } else {
-            btnNull->click();
-        }
+        // A focused picture button takes the Enter key itself; anywhere else it presses btnNull.
         event->accept();
+        btnNull->click();
         return;
     }
     Form::keyPressEvent(event);

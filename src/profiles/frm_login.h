@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <functional>
 
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/image_list.h"
@@ -45,6 +46,9 @@ public:
     // Shows the password prompt when the selected entry has a password, else hides and empties
     // it. The profile window calls it after a change of the list.
     void syncPasswordPrompt();
+
+    // Called with the name of each step of loading, for tests (may throw, as a failing step).
+    static inline std::function<void(const char*)> stepObserver;
 
 protected:
     void Form_Load() override;

@@ -1,5 +1,6 @@
 #include "profiles/frm_new_user.h"
 
+#include <QKeyEvent>
 #include <QWindow>
 
 #include "app/shared_state.h"
@@ -290,6 +291,23 @@ void FrmNewUser::reportSaveFailure(const QString& description) {
     }
     MsgBox(lead + vbCrLf + vbCrLf + QStringLiteral("btnEdit_Click: ") + description, MsgButtons::OK,
            MsgIcon::Critical, QStringLiteral("ERROR"));
+}
+
+void FrmNewUser::keyPressEvent(QKeyEvent* event) {
+    // A focused button takes Enter itself; from anywhere else Enter is OK, and Esc is Cancel.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            btnEdit[0]->click();
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            btnEdit[1]->click();
+            return;
+        default:
+            Form::keyPressEvent(event);
+    }
 }
 
 void FrmNewUser::showEvent(QShowEvent* event) {

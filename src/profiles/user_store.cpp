@@ -1,9 +1,12 @@
 #include "profiles/user_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -26,6 +29,20 @@ std::string connectionStringOf(const QString& path) {
 
 QString textOf(const data::Field& field) {
     return QString::fromStdString(field.text());
+}
+
+// The face of a stored profile. A value that is not a whole number 1 to 40 (text or a fraction
+// written by another program, null, out of range) shows face 1: one bad value must not make the
+// whole user database unreadable.
+int faceOf(const data::Field& field) {
+    try {
+        const double value = field.real();
+        if (value >= 1 && value <= 40 && value == static_cast<double>(static_cast<int>(value))) {
+            return static_cast<int>(value);
+        }
+    } catch (const data::DbError&) {
+    }
+    return 1;
 }
 
 void writeProfile(data::Recordset& rs, const QString& firstName, const QString& lastName,
@@ -81,7 +98,7 @@ std::vector<UserProfile> readUsers(const QString& path) {
         u.firstName = textOf(rs.field("tFirstname"));
         u.lastName = textOf(rs.field("tLastname"));
         u.password = textOf(rs.field("tPassword"));
-        u.icon = static_cast<int>(rs.field("nIcon").number());
+        u.icon = faceOf(rs.field("nIcon"));
         users.push_back(u);
         rs.moveNext();
     }
@@ -132,6 +149,13 @@ bool isUnusableDatabase(int errorCode) {
         default:
             return false;
     }
+}
+
+bool readPermissionDenied(const QString& path) {
+    // Asked without opening the file: closing a descriptor of our own would drop the engine's
+    // locks on it. The effective user counts, as for any open.
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) != 0 &&
+           errno == EACCES;
 }
 
 QString keepAside(const QString& path) {

@@ -12,7 +12,7 @@ struct UserProfile {
     QString firstName;
     QString lastName;
     QString password;  // "" when the profile has none
-    int icon = 0;      // face 1-40
+    int icon = 0;      // face 1-40; a stored value outside that reads as 1
 };
 
 // AppDataDir & "Users.dat".
@@ -38,6 +38,9 @@ void updateUser(const QString& path, long long id, const QString& firstName,
 // Whether a database error means the file's content cannot be used (not a database, damaged,
 // another password, tables missing), as opposed to a passing state such as a lock.
 bool isUnusableDatabase(int errorCode);
+
+// Whether this user account may not read the file at `path` (its mode or owner forbids it).
+bool readPermissionDenied(const QString& path);
 
 // Moves an unusable user database aside, beside it, under a name with the date and time, so
 // that nothing is lost and the next start can create a fresh one. Returns the new path, or ""

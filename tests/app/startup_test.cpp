@@ -57,6 +57,14 @@ protected:
 };
 
 TEST_F(StartupTest, RunsItsStepsInOrder) {
+    // The login window is loaded hidden while the splash is up, and shown at the end.
+    bool loginLoadedHidden = false;
+    FrmMain::stepObserver = [&](const char* step) {
+        steps.emplace_back(step);
+        if (std::string(step) == "Pause_Seconds") {
+            loginLoadedHidden = FrmLogin::isLoaded() && !FrmLogin::get().isVisible();
+        }
+    };
     FrmMain::get();
     const std::vector<std::string> expected = {
         "Resolve_Edition", "Get_Captions",        "Set_Paths",        "Save_Folder_Settings",
@@ -66,9 +74,32 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
         "Unload_Splash",   "Show_Login",          "Check_Resolution", "Weekly_Update_Check"};
     EXPECT_THAT(steps, ElementsAreArray(expected));
     EXPECT_FALSE(FrmMain::get().isVisible()) << "the main window waits for the login";
-    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_TRUE(loginLoadedHidden);
+    ASSERT_TRUE(FrmLogin::isLoaded());
+    EXPECT_TRUE(FrmLogin::get().isVisible());
     EXPECT_FALSE(FrmSplash::isLoaded());
     EXPECT_FALSE(port.ended());
+}
+
+// VirtualSubjectsChanged is cleared after the pause, in which handlers may have set it; the
+// activity list reads the activities folder.
+TEST_F(StartupTest, ClearsTheVirtualSubjectsFlagAndListsTheActivitiesFolder) {
+    QFile program(programDir + QStringLiteral("Activities/Quiz.exe"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    VirtualSubjectsChanged = true;
+    FrmMain::stepObserver = [this](const char* step) {
+        steps.emplace_back(step);
+        if (std::string(step) == "Pause_Seconds") {
+            VirtualSubjectsChanged = true;
+        }
+    };
+    FrmMain& main = FrmMain::get();
+    EXPECT_FALSE(VirtualSubjectsChanged);
+    EXPECT_EQ(main.ActivitiesDir, programDir + QStringLiteral("Activities/"));
+    EXPECT_EQ(main.FileAct.path() + QLatin1Char('/'), main.ActivitiesDir);
+    ASSERT_EQ(main.FileAct.ListCount(), 1) << "refreshed after pointing it at the folder";
+    EXPECT_EQ(main.FileAct.List(0), QStringLiteral("Quiz.exe"));
 }
 
 TEST_F(StartupTest, ResolvesTheEditionOfThisBuild) {
@@ -250,15 +281,30 @@ TEST_F(StartupTest, UnloadDeletesTheStudyFilesAndEndsTheProgram) {
     for (int slot = 1; slot <= 3; ++slot) {
         files.push_back(modMain::studySoundFilePath(slot));
     }
-    for (const QString& f : files) {
-        QFile file(f);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
+    // Slots outside 1 to StudyCount are not this study set's: they stay.
+    const std::vector<QString> others = {modMain::studySoundFilePath(0),
+                                         modMain::studySoundFilePath(4)};
+    for (const std::vector<QString>* group : {&std::as_const(files), &others}) {
+        for (const QString& f : *group) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
     }
     EXPECT_TRUE(files[0].startsWith(path(QStringLiteral("tmp/~lrv"))));
+    // The files are gone before the program ends: nothing runs after that.
+    std::vector<QString> leftAtEnd;
+    port.onEnd([&] {
+        for (const QString& f : files) {
+            if (QFile::exists(f)) {
+                leftAtEnd.push_back(f);
+            }
+        }
+    });
     main.Unload();
-    for (const QString& f : files) {
-        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_TRUE(leftAtEnd.empty()) << leftAtEnd.front().toStdString();
+    for (const QString& f : others) {
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
     }
     EXPECT_TRUE(port.ended());
     EXPECT_EQ(port.exitCode(), 0);

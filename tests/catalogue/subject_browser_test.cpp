@@ -10,6 +10,7 @@
 #include "catalogue/node_tag.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/db_error.h"
 #include "platform/frm_msgbox.h"
 
 namespace lrv::test {
@@ -50,8 +51,16 @@ TEST_F(SubjectBrowserTest, AnUnreadableSubjectIsMarkedAndReported) {
     const MessageRequest& m = port.messages()[0].request;
     EXPECT_EQ(m.title, "C103");
     EXPECT_EQ(m.icon, MsgIcon::Warning);
-    EXPECT_TRUE(m.text.startsWith("BROKEN_ONE.GERC6\r\n\r\n")) << m.text.toStdString();
-    EXPECT_GT(m.text.size(), QStringLiteral("BROKEN_ONE.GERC6\r\n\r\n").size());
+    // The error text is the data layer's own description of the file.
+    QString description;
+    try {
+        data::Connection cn(
+            data::Subject_Connection_String((m_installed + "broken_one.ger").toStdString()));
+    } catch (const data::DbError& e) {
+        description = QString::fromStdString(e.description());
+    }
+    ASSERT_FALSE(description.isEmpty());
+    EXPECT_EQ(m.text, "BROKEN_ONE.GERC6\r\n\r\n" + description);
     EXPECT_EQ(tree().image(4), 11);
     EXPECT_EQ(tree().selectedImage(4), 11);
     EXPECT_EQ(tree().childCount(4), 0);
@@ -152,6 +161,22 @@ TEST_F(SubjectBrowserTest, GapsInPhraseNumbersStillGiveAPhrase) {
     EXPECT_EQ(tree().tag(phrases[2]), "gaps.ger*2*p2*t2*u2");  // p = 2 exists
 }
 
+TEST_F(SubjectBrowserTest, ADrawSeesPhrasesAddedToASubjectSinceTheLastDraw) {
+    addSubject(QStringLiteral("grow.ger"), 2);
+    build();
+    seedRandom({0.0, 0.99});
+    tree().clickNode(3);
+    EXPECT_EQ(tree().tag(tree().children(tree().firstChild(3))[0]), "grow.ger*2*p2*t2*u2");
+    tree().clickNode(3);  // closes the set
+
+    // The subject grows (a new version of it is installed): the count must follow.
+    ASSERT_TRUE(QFile::remove(m_installed + QStringLiteral("grow.ger")));
+    addSubject(QStringLiteral("grow.ger"), 8);
+    seedRandom({0.0, 0.99});
+    tree().clickNode(3);
+    EXPECT_EQ(tree().tag(tree().children(tree().firstChild(3))[0]), "grow.ger*8*p8*t8*u8");
+}
+
 TEST_F(SubjectBrowserTest, EverySubjectRefusedRemovesTheSet) {
     addSubject(QStringLiteral("a.ger"), 2, "lrvspa");
     addJunk(m_installed + "b.ger");
@@ -176,9 +201,18 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
     addSubject(QStringLiteral("zgood.ger"), 1);
     build();
     std::vector<QString> seen;  // the progress text at every draw
-    browser().setRandomSource([&seen] {
+    std::vector<QString> titles;
+    std::vector<int> heights;
+    std::vector<double> times;  // the fake clock at every draw
+    bool enabledWhileDrawing = false;
+    browser().setRandomSource([&] {
         FrmMsgBox* box = FrmMsgBox::peek();
-        seen.push_back(box != nullptr && box->isVisible() ? box->lblMsg->text() : QString());
+        const bool shown = box != nullptr && box->isVisible();
+        seen.push_back(shown ? box->lblMsg->text() : QString());
+        titles.push_back(shown ? box->Caption() : QString());
+        heights.push_back(shown ? box->heightTwips() : 0);
+        times.push_back(port.clockNow());
+        enabledWhileDrawing = enabledWhileDrawing || main().isEnabled();
         return 0.0;  // always the first subject not refused yet
     });
     tree().clickNode(3);
@@ -190,6 +224,13 @@ TEST_F(SubjectBrowserTest, ProgressWindowAppearsOnlyAfterMoreThanTenRefusals) {
     }
     EXPECT_EQ(seen[11], "C148\r\n\r\nbad10.ger");
     EXPECT_EQ(seen[12], "C148\r\n\r\nbad11.ger");
+    EXPECT_EQ(titles[11], "C119");
+    EXPECT_EQ(heights[11], 2000);
+    // One second's pause when the window first shows, and only then.
+    EXPECT_GE(times[11] - times[10], 1.0);
+    EXPECT_LT(times[12] - times[11], 1.0);
+    EXPECT_LT(times[10] - times[9], 1.0);
+    EXPECT_FALSE(enabledWhileDrawing) << "the main window is disabled while drawing";
     EXPECT_FALSE(FrmMsgBox::isLoaded());
     EXPECT_TRUE(main().isEnabled());
 }
@@ -369,6 +410,24 @@ TEST_F(SubjectBrowserTest, PopUpMenuOnlyOnPhrasesOfInstalledSubjects) {
         EXPECT_EQ(popups - before, c.offered ? 1 : 0) << "node " << c.node;
     }
     EXPECT_EQ(browser().popupsOffered(), 2);
+}
+
+// The login disables the menu for everyone but the administrator: a student gets no pop-up at all.
+TEST_F(SubjectBrowserTest, OnlyTheAdministratorGetsThePopUpMenu) {
+    addSubject(QStringLiteral("a.ger"), 1);
+    build();
+    main().show();
+    tree().clickNode(4);
+    const int phrase = tree().firstChild(4);
+    for (const bool administrator : {false, true, false}) {
+        SCOPED_TRACE(administrator);
+        main().mnuOption->setEnabled(administrator);
+        tree().select(phrase);
+        tree().onMouseDown(Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main().mnuOption->isVisible(), administrator);
+        main().mnuOption->hide();
+    }
 }
 
 TEST_F(SubjectBrowserTest, OpenSubjectsFolderButtonOpensTheFolderInTheFileManager) {

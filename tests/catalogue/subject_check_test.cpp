@@ -6,7 +6,9 @@
 #include "catalogue/catalogue_fixture.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/db_error.h"
 #include "data/gui/subject_report.h"
+#include "data/recordset.h"
 #include "data/subject_check.h"
 
 namespace lrv::test {
@@ -17,6 +19,19 @@ protected:
     QString check(const QString& file) {
         return QString::fromStdString(
             data::Check_Subject(m_installed.toStdString(), file.toStdString(), "lrvger"));
+    }
+    // What the data layer itself says about reading the subject's properties.
+    QString ownError(const QString& file) {
+        try {
+            data::Connection cn(
+                data::Subject_Connection_String((m_installed + file).toStdString()));
+            data::Recordset rs(cn, "SELECT * FROM tblProperties");
+            rs.moveFirst();
+            (void)rs.field("tProgramCode");
+        } catch (const data::DbError& e) {
+            return QString::fromStdString(e.description());
+        }
+        return QString();
     }
 };
 
@@ -46,9 +61,9 @@ TEST_F(SubjectCheckTest, ResultsForEveryKindOfFile) {
     for (const char* broken : {"junk.ger", "otherpw.ger", "noprops.ger", "emptyprops.ger",
                                "nocolumn.ger", "empty.ger", "missing.ger"}) {
         const QString result = check(QString::fromLatin1(broken));
-        EXPECT_FALSE(result.isEmpty()) << broken;
-        EXPECT_NE(result, "VALID") << broken;
-        EXPECT_FALSE(result.startsWith("WRONG_LANGUAGE")) << broken;
+        const QString expected = ownError(QString::fromLatin1(broken));
+        ASSERT_FALSE(expected.isEmpty()) << broken;
+        EXPECT_EQ(result, expected) << "the result is the error's own description";
     }
 }
 

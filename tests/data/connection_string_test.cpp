@@ -26,6 +26,37 @@ TEST(ConnectionString, ParsesWhatIsMadeEvenForOddPaths) {
     }
 }
 
+// A folder may be named anything: the file opened and the password used stay the ones asked for.
+TEST(ConnectionString, AFolderNameCannotChangeTheFileOrThePassword) {
+    struct Case {
+        std::string path;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"/u/a;Data Source=/elsewhere;b/Users.dat", kTemplatePassword},
+        {"/u/x;Jet OLEDB:Database Password=guess/Users.dat", kTemplatePassword},
+        {"/u/x;Jet OLEDB:Database Password=guess;/Users.dat", "pw"},
+        {"/u/\"quoted\";Provider=Other/s.ger", kSubjectPassword},
+        {"/u/ends with blank /s.ger ", kSubjectPassword},
+        {"/u/'single';x=y/s.ger", "p;w\"d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ConnectionString parsed =
+            parseConnectionString(makeConnectionString(c.path, c.password));
+        EXPECT_EQ(parsed.dataSource, c.path);
+        EXPECT_EQ(parsed.password, c.password);
+        EXPECT_EQ(parsed.provider, kProviderName);
+    }
+    // Written by hand without quotes, such a text is refused rather than read one way or another.
+    EXPECT_THROW(parseConnectionString("Provider=P;Data Source=/u/a;Data Source=/elsewhere;b/U.dat;"
+                                       "Jet OLEDB:Database Password=p;"),
+                 DbError);
+    EXPECT_THROW(parseConnectionString("Data Source=\"/u/a.dat;Jet OLEDB:Database Password=p;"),
+                 DbError);
+    EXPECT_THROW(parseConnectionString("Data Source=\"/u/a.dat\"x;"), DbError);
+}
+
 TEST(ConnectionString, KeysWithoutRegardToCaseAndWithoutClosingSemicolon) {
     ConnectionString parsed =
         parseConnectionString("provider=X;DATA SOURCE=/f.dat;jet oledb:database password=p");

@@ -209,6 +209,22 @@ TEST_F(ConnectionTest, PasswordsAreComparedExactly) {
     EXPECT_NO_THROW(Connection(Subject_Connection_String(pathOf("s.ger"))));
 }
 
+// A user may name folders anything; a name that reads like another key of the connection string
+// still opens the file inside it, never the file the name points at.
+TEST_F(ConnectionTest, AFolderNamedLikeAConnectionStringOpensItsOwnFile) {
+    const std::string folder = pathOf("a;Data Source=" + m_folder + "/other;b");
+    fs::create_directories(folder);
+    fs::create_directories(pathOf("other;b"));
+    createDatabase(folder + "/Users.dat", DatabaseKind::Template);
+    {
+        Connection decoy = makeDatabase("other;b/Users.dat", DatabaseKind::Template);
+        addCaption(decoy, "decoy");
+    }
+    Connection users(makeConnectionString(folder + "/Users.dat", kTemplatePassword));
+    EXPECT_TRUE(column(users, "Select English from tblCaptions").empty())
+        << "opened the file the folder name points at";
+}
+
 TEST_F(ConnectionTest, CreateDatabaseNeverTakesOverAnExistingFile) {
     writeAll(pathOf("empty.tpl"), {});
     writeAll(pathOf("text.tpl"), {'a', 'b'});

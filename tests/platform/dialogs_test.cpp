@@ -71,6 +71,61 @@ TEST_F(Dialogs, ModalNoticeClosesWithOK) {
     EXPECT_FALSE(FrmMsgBox::isLoaded());
 }
 
+// The one-button notice goes away with Enter or Esc wherever the focus is, as with OK.
+TEST_F(Dialogs, MessageWindowClosesWithEnterAndEsc) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool onButton;
+    };
+    const Case cases[] = {{Qt::Key_Return, {}, false},
+                          {Qt::Key_Enter, Qt::KeypadModifier, false},
+                          {Qt::Key_Escape, {}, false},
+                          {Qt::Key_Return, {}, true},
+                          {Qt::Key_Enter, Qt::KeypadModifier, true},
+                          {Qt::Key_Escape, {}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.onButton ? " on OK" : " on the window"));
+        FrmMsgBox& box = FrmMsgBox::get();
+        box.lblMsg->setText(QStringLiteral("Wrong password."));
+        bool closed = false;
+        port.onNextModal([&c, &closed](Form& form) {
+            auto& shown = static_cast<FrmMsgBox&>(form);
+            QApplication::setActiveWindow(&shown);
+            EXPECT_EQ(shown.focusWidget(), shown.btnOK) << "OK has the focus when shown";
+            QWidget* target = c.onButton ? static_cast<QWidget*>(shown.btnOK) : &shown;
+            QTest::keyClick(target, c.key, c.modifiers);
+            closed = !FrmMsgBox::isLoaded();
+            if (!closed) {
+                shown.Unload();
+            }
+        });
+        box.Show(true);
+        EXPECT_TRUE(closed);
+    }
+    // Other keys leave it open.
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.Show();
+    QTest::keyClick(&box, Qt::Key_A);
+    EXPECT_TRUE(FrmMsgBox::isLoaded());
+    box.Unload();
+}
+
+// Centred on the window that was active, not on the screen.
+TEST_F(Dialogs, MessageWindowIsCentredOnTheActiveWindow) {
+    QWidget owner;
+    owner.setGeometry(20, 30, 500, 300);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_EQ(QApplication::activeWindow(), &owner);
+    FrmMsgBox& box = FrmMsgBox::get();
+    box.Show();
+    const QPoint centre = box.frameGeometry().center();
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 6)
+        << centre.x() << "," << centre.y();
+    box.Unload();
+}
+
 TEST_F(Dialogs, ErrorBoxTextWithAndWithoutCaptions) {
     struct Case {
         bool captions;

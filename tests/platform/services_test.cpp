@@ -133,17 +133,21 @@ TEST_F(Services, OpenWebPageOnlineOrTheOfflinePage) {
         QString shownText;
         int shownHeight = 0;
         qreal shownFont = 0;
-        // Look at the note while the pause lets events run.
+        const double start = port.clockNow();
+        // Look at the note while the pause lets events run: shown, and the page not yet open.
         QTimer::singleShot(0, [&] {
             FrmMsgBox* note = FrmMsgBox::peek();
             ASSERT_NE(note, nullptr);
             EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(port.openedUrls().size(), before) << "opened before the pause";
             shownText = note->lblMsg->text();
             shownHeight = note->heightTwips();
             shownFont = note->lblMsg->font().pointSizeF();
         });
         Open_Web_Page(QString::fromLatin1(c.page));
         ASSERT_EQ(port.openedUrls().size(), before + 1);
+        EXPECT_GE(port.openedAt().back() - start, 1.0) << "the page opens after a second's pause";
+        EXPECT_FALSE(shownText.isEmpty()) << "the note was up during the pause";
         QString expected = QString::fromLatin1(c.expectedUrl);
         expected.replace(QStringLiteral("%1"), programDir);
         EXPECT_EQ(port.openedUrls().back().toString(), expected);

@@ -5,9 +5,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "app/shared_state.h"
@@ -80,6 +83,43 @@ TEST_F(LoginTest, FirstStartCreatesTheUserDatabaseAndOnlyNewWorks) {
     EXPECT_EQ(port.modalsShown().size(), 1u);
 }
 
+// No program reading the desktop's accessibility tree learns a password: neither the stored ones
+// in the list's working store nor the one being typed.
+TEST_F(LoginTest, NoPasswordReachesTheAccessibilityTree) {
+    seedUsers({{"Ann", "Lee", "Stored7pw", 1}, {"Bob", "Ray", "Other8pw", 2}});
+    FrmLogin& login = load();
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Ann Lee")));
+    login.txtPassword->setText(QStringLiteral("Typed9pw"));
+    QStringList texts;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node,
+                                                               int depth) {
+        if (node == nullptr || depth > 8) {
+            return;
+        }
+        for (QAccessible::Text t :
+             {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
+            texts << node->text(t);
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            walk(node->child(i), depth + 1);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(&login), 0);
+    ASSERT_TRUE(texts.contains(QStringLiteral("Bob Ray"))) << "the walk reaches the list";
+    for (const QString& text : texts) {
+        for (const char* secret : {"Stored7pw", "Other8pw", "Typed9pw"}) {
+            EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive))
+                << text.toStdString();
+        }
+    }
+}
+
+TEST_F(LoginTest, OpensCentredOnTheScreen) {
+    FrmLogin& login = load();
+    const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((login.frameGeometry().center() - screen).manhattanLength(), 6);
+}
+
 TEST_F(LoginTest, ListsProfilesSortedWithTheAdministratorBold) {
     seedUsers({{"Zoe", "Young", "", 40}, {"adam", "Brown", "pw", 2}, {"Ölaf", "Ek", "", 5}});
     FrmLogin& login = load();
@@ -100,10 +140,49 @@ TEST_F(LoginTest, ListsProfilesSortedWithTheAdministratorBold) {
     EXPECT_EQ(list.subItem(zoe, FrmLogin::kId), QString::number(storedUsers()[0].id));
     EXPECT_EQ(list.icon(zoe), 40);
     EXPECT_EQ(list.smallIcon(zoe), 40);
-    EXPECT_FALSE(list.isColumnHidden(0));
+    EXPECT_TRUE(list.columnShown(0));
     for (int c = 1; c <= 5; ++c) {
-        EXPECT_TRUE(list.isColumnHidden(c)) << "column " << c;
+        EXPECT_FALSE(list.columnShown(c)) << "column " << c;
     }
+}
+
+// A face number written by another program is one bad value, not an unreadable database.
+TEST_F(LoginTest, AFaceThatIsNotANumberOneToFortyShowsFaceOne) {
+    seedUsers({{"Ann", "Lee", "", 1},
+               {"Bob", "Ray", "", 2},
+               {"Cid", "Fox", "", 3},
+               {"Dan", "Oak", "", 4},
+               {"Eve", "Elm", "", 5},
+               {"Fay", "Ash", "", 6},
+               {"Gus", "Yew", "", 7}});
+    {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        cn.execute("UPDATE tblUsers SET nIcon = 'smiley' WHERE tFirstname = 'Ann'");
+        cn.execute("UPDATE tblUsers SET nIcon = 3.5 WHERE tFirstname = 'Bob'");
+        cn.execute("UPDATE tblUsers SET nIcon = NULL WHERE tFirstname = 'Cid'");
+        cn.execute("UPDATE tblUsers SET nIcon = 41 WHERE tFirstname = 'Dan'");
+        cn.execute("UPDATE tblUsers SET nIcon = 4294967297 WHERE tFirstname = 'Eve'");
+        cn.execute("UPDATE tblUsers SET nIcon = ' 40 ' WHERE tFirstname = 'Fay'");
+    }
+    FrmLogin& login = load();
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_FALSE(port.ended());
+    EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")}).isEmpty());
+    ASSERT_EQ(login.ListView1->count(), 7);
+    const struct {
+        const char* name;
+        int face;
+    } expected[] = {{"Ann Lee", 1}, {"Bob Ray", 1},  {"Cid Fox", 1}, {"Dan Oak", 1},
+                    {"Eve Elm", 1}, {"Fay Ash", 40}, {"Gus Yew", 7}};
+    for (const auto& e : expected) {
+        const int entry = entryNamed(login, QString::fromUtf8(e.name));
+        ASSERT_NE(entry, 0) << e.name;
+        EXPECT_EQ(login.ListView1->icon(entry), e.face) << e.name;
+        EXPECT_EQ(login.ListView1->subItem(entry, FrmLogin::kIcon), QString::number(e.face))
+            << e.name;
+    }
+    EXPECT_TRUE(login.ListView1->bold(entryNamed(login, QStringLiteral("Ann Lee"))));
 }
 
 TEST_F(LoginTest, SelectingAnEntryShowsThePromptOnlyForAPassword) {
@@ -170,6 +249,101 @@ TEST_F(LoginTest, EnterInThePasswordBoxLogsIn) {
     QTest::keyClick(login.txtPassword, Qt::Key_Return);
     EXPECT_EQ(CurrentUser, QStringLiteral("Ann Lee"));
     EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
+// A click in the empty part of the list keeps the entry and its prompt: Enter still logs in.
+TEST_F(LoginTest, AClickBesideTheEntriesKeepsTheEntryAndItsPrompt) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}, {"Bob", "Ray", "", 2}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Ann Lee")));
+    QWidget* area = login.ListView1->viewport();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(20, area->height() - 5));
+    EXPECT_EQ(login.ListView1->text(login.ListView1->selectedIndex()), QStringLiteral("Ann Lee"));
+    EXPECT_TRUE(promptShown(login));
+    login.txtPassword->setFocus();
+    QTest::keyClicks(login.txtPassword, QStringLiteral("secret"));
+    QTest::keyClick(login.txtPassword, Qt::Key_Return);
+    EXPECT_EQ(CurrentUser, QStringLiteral("Ann Lee"));
+    EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
+// The focus is always on something the student can see: Tab never reaches the hidden default
+// button, and an entry without a password keeps the focus in the list, where Enter logs in.
+TEST_F(LoginTest, TheFocusNeverVanishesAndEnterFromTheListLogsIn) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}, {"Bob", "Ray", "", 2}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Ann Lee")));
+    ASSERT_EQ(QApplication::focusWidget(), login.txtPassword);
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, login.btnNull) << "step " << step;
+        EXPECT_TRUE(login.rect().contains(focus->geometry())) << "step " << step;
+    }
+    login.ListView1->clickEntry(entryNamed(login, QStringLiteral("Bob Ray")));
+    EXPECT_EQ(QApplication::focusWidget(), login.ListView1);
+    QTest::keyClick(login.ListView1, Qt::Key_Return);
+    EXPECT_EQ(CurrentUser, QStringLiteral("Bob Ray"));
+    EXPECT_FALSE(FrmLogin::isLoaded());
+}
+
+// After a wrong password the focus is back in the password box, wherever it was.
+TEST_F(LoginTest, AWrongPasswordPutsTheFocusBackInThePasswordBox) {
+    seedUsers({{"Ann", "Lee", "Secret", 1}});
+    FrmLogin& login = load();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    for (int button : {0, 2}) {
+        SCOPED_TRACE(button);
+        login.btnLogin[button]->setFocus();
+        ASSERT_EQ(login.focusWidget(), login.btnLogin[button]);
+        login.txtPassword->setText(QStringLiteral("nope"));
+        expectNotice();
+        login.btnLogin[button]->click();
+        EXPECT_EQ(login.focusWidget(), login.txtPassword);
+    }
+    EXPECT_TRUE(FrmLogin::isLoaded());
+    EXPECT_FALSE(FrmNewUser::isLoaded());
+}
+
+// Coming back to the login window (after the profile window, or from another program) means no
+// login has happened yet.
+TEST_F(LoginTest, ActivatingTheWindowResetsLoginSucceeded) {
+    FrmLogin& login = load();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(login.isActiveWindow());
+    login.LoginSucceeded = true;
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(login.isActiveWindow());
+    EXPECT_FALSE(login.LoginSucceeded);
+}
+
+// An error while loading that the user database did not cause: the common text, titled with the
+// window's caption, and the program ends.
+TEST_F(LoginTest, ALoadErrorIsReportedUnderTheWindowsCaptionAndEnds) {
+    seedUsers({{"Ann", "Lee", "", 1}});
+    FrmLogin::stepObserver = [](const char* step) {
+        if (std::string(step) == "ListView1_Click") {
+            throw std::runtime_error("broken step");
+        }
+    };
+    port.answerNext(MsgAnswer::OK);
+    FrmLogin& login = FrmLogin::get();
+    FrmLogin::stepObserver = nullptr;
+    ASSERT_EQ(port.messages().size(), 1u);
+    const MessageRequest& m = port.messages()[0].request;
+    EXPECT_EQ(m.title, caption(29) + QStringLiteral(" Lorvanta German"));
+    EXPECT_EQ(m.title, login.Caption());
+    EXPECT_EQ(m.text, caption(149) + QStringLiteral("\r\n\r\nFrmLogin_Load: broken step"));
+    EXPECT_EQ(m.icon, MsgIcon::Critical);
+    EXPECT_TRUE(port.ended());
 }
 
 TEST_F(LoginTest, AWrongPasswordNeverOpensTheProfileWindow) {
@@ -285,6 +459,39 @@ TEST_F(LoginTest, AnUnusableUserDatabaseIsKeptAsideNotDeleted) {
         again.Unload();
         test::closeAllWindows();
     }
+}
+
+// A user database made by another account: the message names the cause and the file, and the
+// file stays where it is, untouched, start after start.
+TEST_F(LoginTest, AUserDatabaseThisAccountMayNotReadIsNamedAndLeftAlone) {
+    seedUsers({{"Ann", "Lee", "", 1}});
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(dataDir).constData(), 0777);
+    ::chmod(QFile::encodeName(usersPath()).constData(), 0600);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        clearEndRequest();
+        port.answerNext(MsgAnswer::OK);
+        const size_t before = port.messages().size();
+        {
+            test::Unprivileged user;
+            if (!user.ok()) {
+                GTEST_SKIP() << "cannot run as an ordinary user here";
+            }
+            FrmLogin::get();
+        }
+        ASSERT_EQ(port.messages().size(), before + 1);
+        const QString text = port.messages().back().request.text;
+        EXPECT_TRUE(text.startsWith(caption(40) + QStringLiteral(" Error#001 ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(caption(153) + QStringLiteral("\r\n") + usersPath()))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(caption(150)));
+        EXPECT_TRUE(port.ended());
+        EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")}).isEmpty());
+        test::closeAllWindows();
+    }
+    EXPECT_EQ(storedUsers().size(), 1u) << "the profiles are still there";
 }
 
 TEST_F(LoginTest, AMissingTemplateEndsTheProgramWithCaption88) {

@@ -2,7 +2,9 @@
 // becoming the administrator, editing, and failures while saving.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include "app/shared_state.h"
@@ -107,6 +109,82 @@ TEST_F(NewUserTest, LoadsTextsFacesAndHiddenPasswordBoxes) {
     w.chkPassword->setChecked(true);
     EXPECT_TRUE(w.txtPassword->text().isEmpty());
     EXPECT_TRUE(w.txtPassword2->text().isEmpty());
+}
+
+// Ticking "use a password" takes the student straight to the password box.
+TEST_F(NewUserTest, TickingThePasswordBoxPutsTheFocusInIt) {
+    FrmLogin& login = load();
+    QWidget* focused = nullptr;
+    expectModal(QStringLiteral("frmNewUser"), [&focused](Form& form) {
+        auto& w = static_cast<FrmNewUser&>(form);
+        QApplication::setActiveWindow(&w);
+        w.txtFirst->setFocus();
+        w.chkPassword->setChecked(true);
+        focused = w.focusWidget();
+        w.btnEdit[1]->click();
+    });
+    login.btnLogin[1]->click();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("txtPassword"));
+}
+
+// The profile window opens over the login window, wherever that stands.
+TEST_F(NewUserTest, OpensCentredOnTheLoginWindow) {
+    FrmLogin& login = load();
+    login.move(10, 15);
+    QPoint centre;
+    expectModal(QStringLiteral("frmNewUser"), [&centre](Form& form) {
+        centre = form.frameGeometry().center();
+        static_cast<FrmNewUser&>(form).btnEdit[1]->click();
+    });
+    login.btnLogin[1]->click();
+    EXPECT_LE((centre - login.frameGeometry().center()).manhattanLength(), 6)
+        << centre.x() << "," << centre.y();
+}
+
+// The keyboard works as in any dialog: Enter presses the focused button, else OK; Esc cancels.
+TEST_F(NewUserTest, EnterPressesTheFocusedButtonOrOKAndEscCancels) {
+    struct Case {
+        const char* name;
+        const char* focus;  // object name of the focused control
+        Qt::Key key;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Enter on Cancel", "btnEdit_1", Qt::Key_Return, false},
+        {"keypad Enter on Cancel", "btnEdit_1", Qt::Key_Enter, false},
+        {"Enter on OK", "btnEdit_0", Qt::Key_Return, true},
+        {"Enter in the last name", "txtLast", Qt::Key_Return, true},
+        {"Esc in the first name", "txtFirst", Qt::Key_Escape, false},
+        {"Esc on OK", "btnEdit_0", Qt::Key_Escape, false},
+    };
+    FrmLogin& login = load();
+    createProfile(login, {QStringLiteral("Admin"), QStringLiteral("One"), false, "", "", 1});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = storedUsers().size();
+        bool closed = false;
+        expectModal(QStringLiteral("frmNewUser"), [&](Form& form) {
+            auto& w = static_cast<FrmNewUser&>(form);
+            fill(w, {QStringLiteral("Key"), QStringLiteral("User %1").arg(++n), false, "", "", 2});
+            QApplication::setActiveWindow(&w);
+            auto* target = w.findChild<QWidget*>(QLatin1String(c.focus));
+            ASSERT_NE(target, nullptr);
+            target->setFocus();
+            const Qt::KeyboardModifiers mods =
+                c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QPointer<FrmNewUser> guard(&w);
+            QTest::keyClick(target, c.key, mods);
+            closed = !guard || !FrmNewUser::isLoaded();
+            if (!closed) {
+                w.Unload();
+            }
+        });
+        login.btnLogin[1]->click();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(storedUsers().size(), before + (c.saved ? 1 : 0));
+    }
 }
 
 TEST_F(NewUserTest, ValidationStopsAtTheFirstFailureWithoutSaving) {

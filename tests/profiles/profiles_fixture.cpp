@@ -15,8 +15,8 @@ void ProfilesTest::SetUp() {
     dataDir = makeFolder(QStringLiteral("appdata"));
     makeTemplateAt(programDir + QStringLiteral("Lorvanta.tpl"));
     modMain::overrideProgramDir(programDir);
-    Captions.redim(152);
-    for (int n = 1; n <= 151; ++n) {
+    Captions.redim(156);
+    for (int n = 1; n <= 155; ++n) {
         Captions.set(n, caption(n));
     }
     ProductTitle = QStringLiteral("Lorvanta German");

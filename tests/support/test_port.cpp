@@ -60,6 +60,7 @@ void TestPort::playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags
 
 void TestPort::openUrl(const QUrl& url) {
     m_urls.push_back(url);
+    m_urlTimes.push_back(m_clock);
 }
 
 bool TestPort::startProgram(const QString& program, const QStringList& arguments,
@@ -95,6 +96,9 @@ QSize TestPort::screenSizePixels() {
 }
 
 void TestPort::endProgram(int exitCode) {
+    if (m_onEnd && !m_ended) {
+        m_onEnd();
+    }
     m_ended = true;
     m_exitCode = exitCode;
 }

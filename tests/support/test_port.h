@@ -54,6 +54,10 @@ public:
 
     const std::vector<PlayedSound>& sounds() const { return m_sounds; }
     const std::vector<QUrl>& openedUrls() const { return m_urls; }
+    // The fake clock's time at which each page was opened.
+    const std::vector<double>& openedAt() const { return m_urlTimes; }
+    // The fake clock's time now, without moving it.
+    double clockNow() const { return m_clock; }
     const std::vector<StartedProgram>& startedPrograms() const { return m_programs; }
     void setProgramStarts(bool ok) { m_programStarts = ok; }
 
@@ -72,6 +76,8 @@ public:
     void setScreenSize(QSize size) { m_screen = size; }
 
     bool ended() const { return m_ended; }
+    // Runs at the moment the program is asked to end, e.g. to see what was done before it.
+    void onEnd(std::function<void()> observer) { m_onEnd = std::move(observer); }
     int exitCode() const { return m_exitCode; }
 
     // SystemPort
@@ -96,6 +102,7 @@ private:
     std::vector<QString> m_modals;
     std::vector<PlayedSound> m_sounds;
     std::vector<QUrl> m_urls;
+    std::vector<double> m_urlTimes;
     std::vector<StartedProgram> m_programs;
     bool m_programStarts = true;
     bool m_online = false;
@@ -105,6 +112,7 @@ private:
     double m_clockStep = 0.25;
     bool m_realClock = false;
     QSize m_screen{1024, 768};
+    std::function<void()> m_onEnd;
     bool m_ended = false;
     int m_exitCode = -1;
 };

@@ -8,6 +8,10 @@ constexpr int kImageRole = Qt::UserRole + 1;
 
 ImageCombo::ImageCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    // Some styles open the list as a menu as tall as all its items (40 faces fill the screen);
+    // this keeps it a scrolling list of a few rows.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    setMaxVisibleItems(kVisibleItems);
 }
 
 void ImageCombo::setImageList(const ImageList* images) {

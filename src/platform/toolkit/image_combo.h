@@ -23,6 +23,9 @@ public:
     // Selects item `index`; false (and nothing changes) when there is no such item.
     bool select(int index);
 
+    // Rows the open list shows at once; it scrolls for the rest.
+    static constexpr int kVisibleItems = 8;
+
 private:
     const ImageList* m_images = nullptr;
 };

@@ -20,6 +20,12 @@ bool textLess(const QCollator& collator, const QString& a, const QString& b) {
     return collator.compare(a, b) < 0;
 }
 
+// An entry; the texts of its hidden columns live here, not in the model.
+class Entry : public QTreeWidgetItem {
+public:
+    std::vector<QString> hidden;  // by column number
+};
+
 // The user's language decides the order; without one (the "C" locale) English rules put
 // accented letters beside their plain ones instead of after "z".
 QCollator makeCollator() {
@@ -65,15 +71,24 @@ void ListView::setSmallIcons(const ImageList* images) {
 }
 
 void ListView::addColumn(const QString& title, int widthTwips) {
-    const int column = columnCount();
-    setColumnCount(column + 1);
-    headerItem()->setText(column, title);
-    setColumnWidth(column, px(widthTwips));
-    setColumnHidden(column, widthTwips <= 0);
+    Column added{title, -1};
+    if (widthTwips > 0) {
+        added.shownAs = columnCount();
+        setColumnCount(added.shownAs + 1);
+        headerItem()->setText(added.shownAs, title);
+        setColumnWidth(added.shownAs, px(widthTwips));
+    }
+    m_columns.push_back(added);
 }
 
 QString ListView::columnTitle(int column) const {
-    return column >= 0 && column < columnCount() ? headerItem()->text(column) : QString();
+    return column >= 0 && column < static_cast<int>(m_columns.size()) ? m_columns[column].title
+                                                                      : QString();
+}
+
+bool ListView::columnShown(int column) const {
+    return column >= 0 && column < static_cast<int>(m_columns.size()) &&
+           m_columns[column].shownAs >= 0;
 }
 
 QTreeWidgetItem* ListView::item(int index) const {
@@ -81,7 +96,7 @@ QTreeWidgetItem* ListView::item(int index) const {
 }
 
 int ListView::add(int position, const QString& text, int icon, int smallIcon) {
-    auto* it = new QTreeWidgetItem();
+    auto* it = new Entry();
     it->setText(0, text);
     it->setData(0, kIconRole, icon);
     it->setData(0, kSmallIconRole, smallIcon);
@@ -163,13 +178,34 @@ void ListView::setBold(int index, bool bold) {
 
 QString ListView::subItem(int index, int n) const {
     const QTreeWidgetItem* it = item(index);
-    return it != nullptr && n >= 1 ? it->text(n) : QString();
+    if (it == nullptr || n < 1) {
+        return QString();
+    }
+    if (columnShown(n)) {
+        return it->text(m_columns[n].shownAs);
+    }
+    const auto* entry = dynamic_cast<const Entry*>(it);
+    return entry != nullptr && n < static_cast<int>(entry->hidden.size()) ? entry->hidden[n]
+                                                                          : QString();
 }
 
 void ListView::setSubItem(int index, int n, const QString& text) {
-    if (QTreeWidgetItem* it = item(index); it != nullptr && n >= 1) {
-        it->setText(n, text);
+    QTreeWidgetItem* it = item(index);
+    if (it == nullptr || n < 1) {
+        return;
     }
+    if (columnShown(n)) {
+        it->setText(m_columns[n].shownAs, text);
+        return;
+    }
+    auto* entry = dynamic_cast<Entry*>(it);
+    if (entry == nullptr) {
+        return;
+    }
+    if (n >= static_cast<int>(entry->hidden.size())) {
+        entry->hidden.resize(n + 1);
+    }
+    entry->hidden[n] = text;
 }
 
 void ListView::setSorted(bool sorted) {
@@ -225,6 +261,18 @@ void ListView::keyPressEvent(QKeyEvent* event) {
     if (selectedIndex() != before && onClick) {
         onClick();
     }
+}
+
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    if (!index.isValid()) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return command;
 }
 
 void ListView::refreshIcon(QTreeWidgetItem* it) const {

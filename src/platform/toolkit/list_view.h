@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTreeWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/toolkit/image_list.h"
 
@@ -20,9 +21,12 @@ public:
     void setIcons(const ImageList* images) { m_icons = images; }
     void setSmallIcons(const ImageList* images);
 
-    // Adds a column; a width of 0 twips hides it (its sub-items still hold their texts).
+    // Adds a column; a width of 0 twips hides it. A hidden column's sub-items (a working store,
+    // passwords among them) are kept outside the list's model: no accessibility client, tooltip
+    // or drag ever sees them.
     void addColumn(const QString& title, int widthTwips);
     QString columnTitle(int column) const;  // column from 0
+    bool columnShown(int column) const;
 
     int count() const { return topLevelItemCount(); }
     bool isValid(int index) const { return index >= 1 && index <= count(); }
@@ -59,8 +63,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click beside the entries, or a Ctrl+click on the selected one, keeps the selection: the
+    // login always acts on the entry the student sees highlighted.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
+    struct Column {
+        QString title;
+        int shownAs = -1;  // the column of the tree widget, -1 when hidden
+    };
+
     QTreeWidgetItem* item(int index) const;
     void refreshIcon(QTreeWidgetItem* item) const;
     void sortEntries();
@@ -68,6 +81,7 @@ private:
     const ImageList* m_icons = nullptr;
     const ImageList* m_smallIcons = nullptr;
     bool m_sorted = false;
+    std::vector<Column> m_columns;
 };
 
 }  // namespace lrv

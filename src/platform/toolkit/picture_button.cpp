@@ -1,5 +1,6 @@
 #include "platform/toolkit/picture_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -37,6 +38,16 @@ PictureButton::PictureButton(QWidget* parent) : QPushButton(parent) {
 QString PictureButton::facePicture() const {
     return isDown() ? QStringLiteral(":/pictures/button_down.svg")
                     : QStringLiteral(":/pictures/button.svg");
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event) {

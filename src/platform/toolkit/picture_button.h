@@ -20,6 +20,9 @@ public:
     QString facePicture() const;
 
 protected:
+    // Enter presses a focused button, like Space (a plain push button outside a dialog would
+    // pass it on).
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
