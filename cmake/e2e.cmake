@@ -7,6 +7,15 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME e2e.journey
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/journey.py ${CMAKE_BINARY_DIR})
   # Generous against a loaded machine; the journey itself gives up after 240 s with the step.
-  set_tests_properties(e2e.journey PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+  set_tests_properties(e2e.journey PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK x_journeys
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+# Bad input in one table: damaged, foreign and hostile files, folders and names, a full disk and
+# a save cut off by a kill, each through the real program (tests/e2e/bad_input.py).
+if(Python3_Interpreter_FOUND)
+  add_test(NAME e2e.bad_input
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/bad_input.py ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e.bad_input PROPERTIES TIMEOUT 480 SKIP_RETURN_CODE 77 RESOURCE_LOCK x_journeys
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -70,6 +70,21 @@ ACTIVITIES = [
 ]
 
 
+def copy_program(staged, target):
+    """A program folder of the run's own. The programs are linked, not copied (they are large
+    and never written); every data file is a copy, so that nothing the run does reaches the
+    staged folder."""
+    def link_or_copy(source, destination):
+        if os.access(source, os.X_OK):
+            try:
+                os.link(source, destination)
+                return destination
+            except OSError:
+                pass  # another file system: a copy does as well
+        return shutil.copy2(source, destination)
+    shutil.copytree(staged, target, symlinks=True, copy_function=link_or_copy)
+
+
 def captions():
     """English interface texts by number, read from the caption table the program is built
     from, so that the window names below follow it."""
@@ -113,7 +128,7 @@ class Journey:
         os.makedirs(self.artefacts)
         # A copy: the program keeps its users beside itself when it may write there, and the
         # staged folder must stay as the build made it. Every run starts as a first start.
-        shutil.copytree(staged, self.program_dir, symlinks=True)
+        copy_program(staged, self.program_dir)
         for name in ("home", "config", "data", "runtime", "tmp"):
             os.makedirs(os.path.join(self.work, name), mode=0o700)
 
