@@ -28,6 +28,7 @@ from journey import (LOGIN_BUTTON, PROFILE_FIRST, PROFILE_OK, PRODUCT,  # noqa: 
 from xsession import StepFailed, missing_tools, stop_process, wait_until  # noqa: E402
 
 SKIPPED = 77
+PROFILE_CANCEL = (4125, 825, 1815, 320)
 ALL_CASES_SECONDS = 420
 SPLASH_SIZE = (315, 270)  # 4725 x 4050 twips
 # Ending after a message about a damaged installation or data is an orderly end with status 1;
@@ -301,10 +302,11 @@ def run_case(build, artefacts, x, name, prepare, expectation, check):
 
 # --- a full disk and a kill in the middle of a save ----------------------------------------------
 
-def full_disk(build, artefacts, x):
-    """The program folder on a small file system that is full: the first start cannot make
-    Users.dat. Needs the right to mount a file system (skipped with a message otherwise)."""
-    run = Run(build, artefacts, x, "disk-full")
+def full_disk(build, artefacts, x, scenario):
+    """The program folder on a small file system that is full. "first-start": Users.dat cannot
+    be made. "save-profile": a new profile cannot be saved. Needs the right to mount a file
+    system (skipped with a message otherwise)."""
+    run = Run(build, artefacts, x, f"disk-full-{scenario}")
     mount = os.path.join(run.work, "disk")
     shutil.rmtree(run.work, ignore_errors=True)
     os.makedirs(mount)
@@ -325,6 +327,9 @@ def full_disk(build, artefacts, x):
         os.makedirs(os.path.join(run.program_dir, "Activities"))
         for name in ("home", "config", "data", "runtime", "tmp"):
             os.makedirs(os.path.join(run.work, name), mode=0o700)
+        if scenario == "save-profile":
+            run.make_users([("Anna", "Berg")])
+            profiles_before = run.profiles()
         filler = os.path.join(mount, "filler")
         fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
         try:
@@ -336,9 +341,37 @@ def full_disk(build, artefacts, x):
             os.close(fd)
         before = digest(filler)
         run.start()
-        run.answer_messages(until_login=False)
-        run.expect(run.messages, "the program ended without a message")
-        run.expect(not os.path.exists(run.users), "a Users.dat was left on the full disk")
+        if scenario == "first-start":
+            run.answer_messages(until_login=False)
+            run.expect(run.messages, "the program ended without a message")
+            run.expect(not os.path.exists(run.users), "a Users.dat was left on the full disk")
+        else:
+            login = run.answer_messages(until_login=True)
+            run.x.click(login.centre_of(*LOGIN_BUTTON[1]))
+            profile = run.x.wait_window(run.cap[30])
+            run.x.click(profile.centre_of(*PROFILE_FIRST))
+            run.x.type("Carla")
+            run.x.key("Tab")
+            run.x.type("Lenz")
+            known = run.x.windows()
+            run.x.click(profile.centre_of(*PROFILE_OK))
+            message = wait_until(lambda: f"a message that the profile was not saved (shown: "
+                                         f"{run.x.describe_windows()})",
+                                 lambda: [w for w in run.x.windows()
+                                          if w.id not in {k.id for k in known}], timeout=20)[0]
+            run.messages.append(message.name)
+            run.shot("message-1", message)
+            run.x.focus(message)
+            run.x.key("Return")
+            run.x.wait_gone(message)
+            run.expect(run.x.find(run.cap[30]) is not None,
+                       "the profile window closed although the profile was not saved")
+            run.x.click(profile.centre_of(*PROFILE_CANCEL))
+            run.x.wait_gone(profile)
+            run.close_login(login)
+            run.integrity(run.users)
+            run.expect(run.profiles() == profiles_before,
+                       f"the profiles changed: {run.profiles()!r}")
         run.expect(digest(filler) == before, "the other file on the disk was changed")
         run.no_leftovers()
         return f"messages: {run.messages}"
@@ -423,8 +456,10 @@ def main():
         table = [(name, what, (lambda n=name, p=prepare, e=expectation, c=check:
                                run_case(build, artefacts, x, n, p, e, c)))
                  for name, what, prepare, expectation, check in CASES]
-        table.append(("disk-full", "the first start on a full disk",
-                      lambda: full_disk(build, artefacts, x)))
+        table.append(("disk-full-first-start", "the first start on a full disk",
+                      lambda: full_disk(build, artefacts, x, "first-start")))
+        table.append(("disk-full-save-profile", "a new profile saved on a full disk",
+                      lambda: full_disk(build, artefacts, x, "save-profile")))
         table.append(("killed-save", "a profile saved and the program killed at once",
                       lambda: killed_save(build, artefacts, x)))
         for name, what, action in table:
