@@ -1,7 +1,8 @@
 #include "activities/activity_panel.h"
 
+#include <QBuffer>
 #include <QEvent>
-#include <QFile>
+#include <QImageReader>
 #include <QMouseEvent>
 
 #include "activities/activity_launch.h"
@@ -22,32 +23,20 @@ namespace lrv {
 
 namespace {
 
-const char* const kTempPicture = "0X2341KLZX.dat";
-
-// One picture through the temporary file, as the loader reads only files. Throws when the
-// cell holds no picture.
-QPixmap pictureThroughFile(const data::Bytes& bytes) {
-    QString temp = modMain::Get_Temp_Path();
-    if (temp.isEmpty()) {
-        temp = QStringLiteral("/");
-    }
-    temp += QLatin1String(kTempPicture);
-    QFile::remove(temp);
-    {
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-                qint64(bytes.size())) {
-            QFile::remove(temp);
-            throw std::runtime_error("the picture could not be written to the temporary folder");
-        }
-    }
-    const QPixmap picture = LoadPicture(temp);
-    QFile::remove(temp);
-    if (picture.isNull()) {
+// One picture decoded from the cell's bytes in memory. (Written to a temporary file first, a
+// full or read-only temporary folder made good pictures look damaged, and start-up told the
+// user to install the activity again.) Throws when the cell holds no picture.
+QPixmap pictureFromCell(const data::Bytes& bytes) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
         throw std::runtime_error("a picture cell holds no picture");
     }
-    return picture;
+    return QPixmap::fromImage(image);
 }
 
 }  // namespace
@@ -135,12 +124,12 @@ bool ActivityPanel::Load_Activity_Images(short imageIndex, const QString& cfgPat
         data::Recordset rows(connection, "SELECT * FROM tblImages");
         rows.moveFirst();
         const std::string name = column.toStdString();
-        m_window.ImgOFF.add(pictureThroughFile(rows.field(name).bytes()), imageIndex);
+        m_window.ImgOFF.add(pictureFromCell(rows.field(name).bytes()), imageIndex);
         rows.moveNext();
         if (rows.eof()) {
             throw std::runtime_error("the highlighted picture is missing");
         }
-        m_window.ImgON.add(pictureThroughFile(rows.field(name).bytes()), imageIndex);
+        m_window.ImgON.add(pictureFromCell(rows.field(name).bytes()), imageIndex);
         return true;
     } catch (const std::exception&) {
         const QString program = m_window.FileAct.List(imageIndex - 1);

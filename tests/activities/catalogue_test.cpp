@@ -1,5 +1,6 @@
-// The activity buttons: the grid for every number of programs, the pictures through the
-// temporary file, a broken configuration database, the scroll bar, pointer and press feedback.
+// The activity buttons: the grid for every number of programs, the pictures read from the
+// configuration database, a broken configuration database, the scroll bar, pointer and press
+// feedback.
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,23 @@ TEST_F(Catalogue, GetActivitiesLaysOutTheButtonsWithTheirPictures) {
             EXPECT_EQ(buttonColor(i), QColor(Qt::blue).rgb()) << i;
         }
         EXPECT_FALSE(QFileInfo::exists(path("tmp/0X2341KLZX.dat")));
+    }
+}
+
+// The pictures are read from the configuration database as they are: a temporary folder that
+// cannot be written (full, read-only, gone) does not make them look damaged.
+TEST_F(Catalogue, PicturesLoadWithoutAWritableTemporaryFolder) {
+    addPrograms(2);
+    port.allowUnexpectedMessages();
+    qputenv("TMPDIR", path(QStringLiteral("no such folder")).toUtf8());
+    panel().Get_Activities();
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toUtf8());
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_FALSE(endRequested());
+    ASSERT_EQ(main().ImgOFF.count(), 2);
+    ASSERT_EQ(main().ImgON.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(buttonColor(i), QColor(Qt::blue).rgb()) << i;
     }
 }
 
