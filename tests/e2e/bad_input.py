@@ -23,8 +23,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from journey import (LOGIN_BUTTON, PROFILE_FIRST, PROFILE_OK, PRODUCT,  # noqa: E402
-                     Journey, copy_program)
+from journey import (LOGIN_BUTTON, MAIN_TREE, PROFILE_FIRST, PROFILE_OK,  # noqa: E402
+                     PRODUCT, Journey, activity_button, copy_program)
+from tree_rows import TreeRows  # noqa: E402
 from xsession import StepFailed, missing_tools, stop_process, wait_until  # noqa: E402
 
 SKIPPED = 77
@@ -255,6 +256,19 @@ def unchanged(run, memo):
     run.no_leftovers()
 
 
+def junk_activity_cfg(run):
+    path = os.path.join(run.program_dir, "Activities", "Flashcards.cfg")
+    with open(path, "wb") as f:
+        f.write(b"no pictures here" * 100)
+    run.make_users([("Anna", "Berg")])
+    return {path: digest(path), run.users: digest(run.users)}
+
+
+def users_unchanged_end(run, memo):
+    """An orderly end: every file as it was, the user database sound."""
+    unchanged(run, memo)
+
+
 CASES = [
     ("users-not-a-database", "Users.dat is text", junk_users, "message-end", kept_aside),
     ("users-truncated", "Users.dat cut to two thirds", truncated_users, "message-end",
@@ -270,6 +284,8 @@ CASES = [
      "message-login", unchanged),
     ("virtual-file-damaged", "a virtual subject file that is damaged", junk_virtual_file,
      "message-login", unchanged),
+    ("activity-cfg-damaged", "an activity's picture database that is junk", junk_activity_cfg,
+     "message-end", users_unchanged_end),
     ("hostile-profile-names", "profiles named with quotes, markup and SQL", hostile_names,
      "login", unchanged),
 ]
@@ -382,6 +398,75 @@ def full_disk(build, artefacts, x, scenario):
         subprocess.run(["umount", "-l", mount], capture_output=True)
 
 
+def full_temporary_folder(build, artefacts, x):
+    """TMPDIR on a small file system that is full: hearing a phrase and starting an activity
+    both write there. Each says so; nothing half-written is left; the program goes on."""
+    run = Run(build, artefacts, x, "tmp-full")
+    run.prepare()
+    mount = run.tmp
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        return f"skipped: no small file system can be mounted here ({result.stderr.strip()})"
+    try:
+        run.make_users([("Anna", "Berg")])
+        filler = os.path.join(mount, "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(fd, b"\x00" * 4096) > 0:
+                pass
+        except OSError:
+            pass  # full
+        finally:
+            os.close(fd)
+        before = digest(filler)
+        run.start()
+        login = run.answer_messages(until_login=True)
+        run.x.key("Return")  # the only profile, no password
+        main = run.x.wait_window(f"{PRODUCT}  [Anna Berg]")
+        tree = TreeRows(run.x, main, MAIN_TREE, "the subject tree")
+        tree.measure(selected_row=0)
+        run.x.click(tree.point(0))
+        run.x.click(tree.point(1, indent=1))
+        run.x.key("Right")
+        wait_until("the first subject's phrases", lambda: tree.rows_shown() > 6, timeout=15)
+
+        def expect_message(what):
+            known = [main]
+            message = wait_until(lambda: f"a message: {what} (shown: "
+                                         f"{run.x.describe_windows()})",
+                                 lambda: [w for w in run.x.windows()
+                                          if w.id not in {k.id for k in known}
+                                          and w.name.strip()], timeout=20)[0]
+            run.messages.append(message.name)
+            run.shot(f"message-{len(run.messages)}", message)
+            run.x.focus(message)
+            run.x.key("Return")
+            run.x.wait_gone(message)
+            run.expect(run.program.poll() is None, f"the program ended after: {what}")
+
+        run.x.click(tree.point(2, indent=2), repeat=2)
+        expect_message("the phrase cannot be heard")
+        run.x.click(tree.point(1, indent=1))
+        run.x.click(main.centre_of(*activity_button(0)))
+        expect_message("the activity cannot be given its phrases")
+        stray = sorted(set(os.listdir(mount)) - {"filler"})
+        run.expect(not stray, f"half-written files in the full temporary folder: {stray}")
+        run.expect(digest(filler) == before, "the other file in the temporary folder changed")
+        run.x.close(main)
+        status = run.program.wait(timeout=20)
+        run.ended = True
+        run.expect(status == 0, f"the program ended with status {status}")
+        run.no_sanitizer_report()
+        run.integrity(run.users)
+        return f"messages: {run.messages}"
+    finally:
+        stop_process(run.program)
+        if run.log:
+            run.log.close()
+        subprocess.run(["umount", "-l", mount], capture_output=True)
+
+
 def killed_save(build, artefacts, x, delays=(0.0, 0.002, 0.005, 0.02, 0.1)):
     """A new profile's OK clicked and the program killed a moment later, at a few moments: the
     program starts again on what is left (rolling back a save cut off in the middle), and
@@ -460,6 +545,8 @@ def main():
                       lambda: full_disk(build, artefacts, x, "first-start")))
         table.append(("disk-full-save-profile", "a new profile saved on a full disk",
                       lambda: full_disk(build, artefacts, x, "save-profile")))
+        table.append(("tmp-full", "hearing and an activity with a full temporary folder",
+                      lambda: full_temporary_folder(build, artefacts, x)))
         table.append(("killed-save", "a profile saved and the program killed at once",
                       lambda: killed_save(build, artefacts, x)))
         for name, what, action in table:
