@@ -18,11 +18,11 @@ for count in 10 500 5000; do
   rm -f "$folder"/Users*.dat
   subjects=$folder/Subjects
   mapfile -t shipped < <(ls "$subjects"/*.ger)
-  i=0
-  while [ "$(ls "$subjects" | wc -l)" -lt "$count" ]; do
+  for ((i = ${#shipped[@]}; i < count; i++)); do
     source=${shipped[$((i % ${#shipped[@]}))]}
-    cp "$source" "$subjects/$(printf 'Extra subject %05d' "$i").ger"
-    i=$((i + 1))
+    name="$subjects/$(printf 'Extra subject %05d' "$i").ger"
+    # Links: the same bytes under another name cost no disk.
+    ln "$source" "$name" 2>/dev/null || cp "$source" "$name"
   done
   : >"$work/p" ; : >"$work/w" ; : >"$work/m"
   for _ in $(seq "$runs"); do
