@@ -4,10 +4,12 @@
 Starts a copy of the staged program folder on a private Xvfb display, with private home, data,
 configuration, runtime and temporary folders, and drives it with real pointer and key events:
 first profile with a password, log in, open a subject and hear a phrase, draw random phrases,
-change user to a second profile without administration, quit. Each step is checked on the screen
-(window names, what the windows show) and on disk (Users.dat rows read with the sqlite3 program,
-the sound file, no temporary files left). A picture of every window is saved under the artefacts
-folder; on a failure, a picture of the whole screen and the program's output too.
+build a virtual subject by dragging in the editor, run each shipped activity on it to the end,
+see the scores in the score viewer, change user to a second profile without administration,
+quit, start again. Each step is checked on the screen (window names, what the windows show) and
+on disk (Users.dat rows read with the sqlite3 program, the sound file, the virtual subject file,
+no temporary files left). A picture of every window is saved under the artefacts folder; on a
+failure, a picture of the whole screen and the program's output too. See docs/journey.md.
 
 usage: journey.py <build folder> [--artefacts <folder>] [--keep]
 Exit status 0: passed; 1: failed; 77: skipped (no X server tools).
@@ -508,12 +510,16 @@ class Journey:
             return any(min(picture.at(x, y)) < 150 for x in range(tree[0] + 4, tree[0] + 120)
                        for y in range(tree[1] + 2, tree[1] + 16))
         wait_until("the score viewer's tree to show the activities", tree_shows_rows)
-        self.x.click(first_row)  # opens the first activity
-        picture = self.x.pixels(viewer)
-        band = [y for y in range(tree[1], tree[1] + tree[3])
-                if is_highlight(picture.at(tree[0] + tree[2] - 20, y))]
-        self.expect(band, "the clicked activity is not shown selected in the score viewer")
+        self.x.click(first_row)  # selects and opens the first node
+
+        def selected_band():
+            picture = self.x.pixels(viewer)
+            return [y for y in range(tree[1], tree[1] + tree[3])
+                    if is_highlight(picture.at(tree[0] + tree[2] - 20, y))]
+        band = wait_until("the clicked node to be shown selected in the score viewer",
+                          selected_band, timeout=10)
         height = band[-1] - band[0] + 1
+        # Its first child lists the scores it stands for.
         self.x.click((first_row[0] + 20, viewer.y + band[0] + height + height // 2))
         listing = tuple(round(v / 15) for v in ADMIN_LIST)
 
