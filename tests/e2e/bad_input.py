@@ -242,10 +242,54 @@ def junk_virtual_file(run):
     return {path: digest(path), run.users: digest(run.users)}
 
 
+ADMINISTRATOR_WITH_SQL = ("Robert'); DROP TABLE tblUsers;--", "O'Brien")
+
+
 def hostile_names(run):
     """Profiles whose names are quotes, markup and SQL: shown, never interpreted."""
-    run.make_users([("Robert'); DROP TABLE tblUsers;--", "O'Brien"), ("<b>Ana</b>", "%s%n")])
+    run.make_users([ADMINISTRATOR_WITH_SQL, ("<b>Ana</b>", "%s%n")])
     return {run.users: digest(run.users)}
+
+
+def log_in_as_administrator(run, names):
+    """Enter logs in the selected entry, the administrator (no password): the main window's
+    name carries the name exactly as stored. The close box then ends the program."""
+    run.x.key("Return")
+    main = run.x.wait_window(f"{PRODUCT}  [{names[0]} {names[1]}]")
+    run.shot("main", main)
+    end_with_close_box(run, main)
+
+
+def click_broken_subject(run):
+    """The junk subject (second in name order) says what is wrong when it is clicked, and the
+    program goes on."""
+    run.x.key("Return")
+    main = run.x.wait_window(f"{PRODUCT}  [Anna Berg]")
+    tree = TreeRows(run.x, main, MAIN_TREE, "the subject tree")
+    tree.measure(selected_row=0)
+    run.x.click(tree.point(0))
+    wait_until("the installed subjects", lambda: tree.rows_shown() > 4, timeout=15)
+    known = run.x.windows()
+    run.x.click(tree.point(2, indent=1))
+    message = wait_until(lambda: f"a message about the broken subject (shown: "
+                                 f"{run.x.describe_windows()})",
+                         lambda: [w for w in run.x.windows()
+                                  if w.id not in {k.id for k in known}], timeout=20)[0]
+    run.messages.append(message.name)
+    run.shot("message-1", message)
+    run.x.focus(message)
+    run.x.key("Return")
+    run.x.wait_gone(message)
+    run.expect(run.program.poll() is None, "the program ended after the message")
+    end_with_close_box(run, main)
+
+
+def end_with_close_box(run, main):
+    run.x.close(main)
+    status = run.program.wait(timeout=20)
+    run.ended = True
+    run.expect(status == 0, f"the program ended with status {status}")
+    run.no_sanitizer_report()
 
 
 def unchanged(run, memo):
@@ -269,6 +313,11 @@ def users_unchanged_end(run, memo):
     unchanged(run, memo)
 
 
+AT_LOGIN = {
+    "hostile-profile-names": lambda run: log_in_as_administrator(run, ADMINISTRATOR_WITH_SQL),
+    "subject-not-a-database": click_broken_subject,
+}
+
 CASES = [
     ("users-not-a-database", "Users.dat is text", junk_users, "message-end", kept_aside),
     ("users-truncated", "Users.dat cut to two thirds", truncated_users, "message-end",
@@ -279,7 +328,8 @@ CASES = [
     ("users-folder", "a folder named Users.dat", folder_users, "message-end", folder_kept),
     ("no-template", "Lorvanta.tpl missing at the first start", no_template, "message-end",
      nothing_made),
-    ("subject-not-a-database", "a subject file that is junk", junk_subject, "login", unchanged),
+    ("subject-not-a-database", "a subject file that is junk, clicked", junk_subject, "login",
+     unchanged),
     ("subject-name-not-utf8", "a subject whose file name is not UTF-8", odd_subject_name,
      "message-login", unchanged),
     ("virtual-file-damaged", "a virtual subject file that is damaged", junk_virtual_file,
@@ -307,7 +357,10 @@ def run_case(build, artefacts, x, name, prepare, expectation, check):
             else:
                 run.expect(not run.messages, f"unexpected messages: {run.messages}")
             run.shot("login", login)
-            run.close_login(login)
+            if name in AT_LOGIN:
+                AT_LOGIN[name](run)
+            else:
+                run.close_login(login)
         check(run, memo)
         return f"messages: {run.messages}"
     finally:
