@@ -358,6 +358,7 @@ def run_case(build, artefacts, x, name, prepare, expectation, check):
                 run.expect(not run.messages, f"unexpected messages: {run.messages}")
             run.shot("login", login)
             if name in AT_LOGIN:
+                run.x.focus(login)  # as a click on it would
                 AT_LOGIN[name](run)
             else:
                 run.close_login(login)
@@ -475,6 +476,7 @@ def full_temporary_folder(build, artefacts, x):
         before = digest(filler)
         run.start()
         login = run.answer_messages(until_login=True)
+        run.x.focus(login)
         run.x.key("Return")  # the only profile, no password
         main = run.x.wait_window(f"{PRODUCT}  [Anna Berg]")
         tree = TreeRows(run.x, main, MAIN_TREE, "the subject tree")
