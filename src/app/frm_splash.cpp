@@ -84,10 +84,7 @@ void FrmSplash::buildControls() {
     txtStatus->setEnabled(false);
     txtStatus->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: black; }"));
     m_frameEnd.setSingleShot(true);
-    connect(&m_frameEnd, &QTimer::timeout, this, [this] {
-        txtStatus->viewport()->setUpdatesEnabled(true);
-        m_sinceRepaint.restart();
-    });
+    connect(&m_frameEnd, &QTimer::timeout, this, [this] { showPending(); });
 
     lblCopyRight = label("lblCopyRight");
     place(lblCopyRight, 120, 3600, 4440, 330);
@@ -140,35 +137,47 @@ void FrmSplash::prependStatus(const QString& line) {
     if (splash == nullptr || !splash->isVisible()) {
         return;
     }
-    // Inserted at the start rather than setting the whole text again, which would make a long
-    // listing (thousands of subjects) slow down with every line.
-    QTextCursor cursor(splash->txtStatus->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.insertText(line + QLatin1Char('\n'));
+    splash->m_pending.push_back(line);
     splash->statusChanged();
 }
 
-// Start-up lets events run after every subject it lists; with thousands of subjects a repaint
-// per line would cost more than the listing. Lines that come within a frame of the last repaint
-// are shown together at the end of that frame.
+// Start-up lets events run after every subject it lists. Putting each line into the box at once
+// would lay out and repaint it for every subject, which with thousands of subjects costs more
+// than the listing; lines that come within a frame of the last change go in together at the end
+// of that frame, newest on top as always.
 void FrmSplash::statusChanged() {
-    QWidget* view = txtStatus->viewport();
-    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kFrameMs) {
+    if (!m_sinceChange.isValid() || m_sinceChange.elapsed() >= kFrameMs) {
         m_frameEnd.stop();
-        view->setUpdatesEnabled(true);
-        m_sinceRepaint.restart();
+        showPending();
         return;
     }
-    if (view->updatesEnabled()) {
-        view->setUpdatesEnabled(false);
-        m_frameEnd.start(std::max<int>(1, kFrameMs - int(m_sinceRepaint.elapsed())));
+    if (!m_frameEnd.isActive()) {
+        m_frameEnd.start(std::max<int>(1, kFrameMs - int(m_sinceChange.elapsed())));
     }
+}
+
+void FrmSplash::showPending() {
+    m_sinceChange.restart();
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    QString lines;
+    for (auto line = m_pending.crbegin(); line != m_pending.crend(); ++line) {
+        lines += *line + QLatin1Char('\n');
+    }
+    m_pending.clear();
+    // Inserted at the start rather than setting the whole text again, which would make a long
+    // listing slow down with every line.
+    QTextCursor cursor(txtStatus->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(lines);
 }
 
 void FrmSplash::setStatus(const QString& text) {
     if (FrmSplash* splash = peek()) {
+        splash->m_pending.clear();
         splash->txtStatus->setPlainText(text);
-        splash->statusChanged();
+        splash->m_sinceChange.restart();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 
@@ -33,7 +34,7 @@ public:
     // Sets the whole status text when the splash is loaded.
     static void setStatus(const QString& text);
 
-    // The status box repaints at most once a frame, however fast lines arrive.
+    // The status box changes (and repaints) at most once a frame, however fast lines arrive.
     static constexpr int kFrameMs = 16;
 
 protected:
@@ -44,9 +45,11 @@ protected:
 private:
     void buildControls();
     void statusChanged();
+    void showPending();
 
-    QElapsedTimer m_sinceRepaint;
-    QTimer m_frameEnd;  // shows what came in since the last repaint
+    QElapsedTimer m_sinceChange;
+    QTimer m_frameEnd;      // shows what came in since the last change
+    QStringList m_pending;  // lines not in the box yet, oldest first
 };
 
 }  // namespace lrv

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,19 +33,45 @@ namespace lrv {
 
 namespace {
 
-QString text(const data::Recordset& rs, const char* column) {
-    return QString::fromStdString(rs.field(column).text());
-}
-
 using PhraseNode = TreeView::NewNode;
 
+// Where the columns of a phrase stand in a recordset, found once for a whole listing.
+struct PhraseColumns {
+    int file;  // tfilename of a virtual subject's phrase; -1: all rows name one subject
+    int number;
+    int phrase;
+    int translation;
+    int translation2;
+
+    PhraseColumns(const data::Recordset& rs, const char* numberColumn, bool namedFiles)
+        : file(namedFiles ? rs.position("tfilename") : -1),
+          number(rs.position(numberColumn)),
+          phrase(rs.position("tPhrase")),
+          translation(rs.position("tTranslation")),
+          translation2(rs.position("tTranslation2")) {}
+};
+
+// A text of the current row, read in place where it is stored as text.
+QString textAt(const data::Recordset& rs, int position) {
+    if (const std::optional<std::string_view> view = rs.textView(position)) {
+        return QString::fromUtf8(view->data(), static_cast<qsizetype>(view->size()));
+    }
+    return QString::fromStdString(rs.field(position).text());
+}
+
 // The current row as a phrase node: subject file, number, phrase, translation, translation2.
+PhraseNode phraseNode(const data::Recordset& rs, const PhraseColumns& at, const QString& file,
+                      int image) {
+    QString translation = textAt(rs, at.translation);
+    QString tag = makeTag({at.file < 0 ? file : textAt(rs, at.file),
+                           QString::number(rs.field(at.number).number()), textAt(rs, at.phrase),
+                           translation, textAt(rs, at.translation2)});
+    return {std::move(translation), std::move(tag), image, 0};
+}
+
 PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn,
                       int image = TreeImage::Phrase) {
-    QString translation = text(rs, "tTranslation");
-    QString tag = makeTag({file, QString::number(rs.field(numberColumn).number()),
-                           text(rs, "tPhrase"), translation, text(rs, "tTranslation2")});
-    return {std::move(translation), std::move(tag), image, 0};
+    return phraseNode(rs, PhraseColumns(rs, numberColumn, false), file, image);
 }
 
 // Every row of an SQL text as phrase nodes, read before any node is added so that a failure
@@ -52,11 +80,11 @@ std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
                                     const QString& file, const char* numberColumn, int image) {
     data::Connection connection(data::Subject_Connection_String(path.toStdString()));
     data::Recordset rs(connection, sql);
+    const PhraseColumns at(rs, numberColumn, file.isEmpty());
     std::vector<PhraseNode> rows;
     rows.reserve(static_cast<size_t>(rs.recordCount()));
     while (!rs.eof()) {
-        rows.push_back(
-            phraseNode(rs, file.isEmpty() ? text(rs, "tfilename") : file, numberColumn, image));
+        rows.push_back(phraseNode(rs, at, file, image));
         rs.moveNext();
     }
     rs.close();

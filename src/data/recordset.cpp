@@ -82,8 +82,8 @@ struct RecordsetState {
     long cursor = 0;  // -1: before the first row; rows.size(): past the last
     bool open = true;
     bool readOnly = true;
-    std::string table;      // the one table of an updatable recordset
-    std::string rowSelect;  // its select list and FROM, for reading one row by rowid
+    std::string table;       // the one table of an updatable recordset
+    std::string rowSelect;   // its select list and FROM, for reading one row by rowid
     std::string pageSelect;  // rowid and the select list of a range of rowids
     bool currentDeleted = false;
     enum class Edit { None, AddNew, Change } edit = Edit::None;
@@ -152,6 +152,7 @@ struct RecordsetState {
         }
     }
 
+    const SqlValue& valueAt(int position) const;
     Field makeField(int position) const;
     void set(int position, SqlValue value);
     void update();
@@ -345,20 +346,17 @@ void RecordsetState::loadPage(std::size_t index) const {
     }
 }
 
-Field RecordsetState::makeField(int position) const {
+const SqlValue& RecordsetState::valueAt(int position) const {
+    static const SqlValue null = nullptr;
     handle();
     checkPosition(position);
-    Field field;
-    field.m_name = columns[static_cast<std::size_t>(position)].name;
     if (edit != Edit::None) {
         auto found = pending.find(position);
         if (found != pending.end()) {
-            field.m_value = found->second;
-            return field;
+            return found->second;
         }
         if (edit == Edit::AddNew) {
-            field.m_value = nullptr;
-            return field;
+            return null;
         }
     }
     requireCurrent();
@@ -367,7 +365,17 @@ Field RecordsetState::makeField(int position) const {
     if (row.gone) {
         throw DbError(errc::kError, "The row is no longer in the database \"" + path() + "\".");
     }
-    field.m_value = row.values[static_cast<std::size_t>(position)];
+    return row.values[static_cast<std::size_t>(position)];
+}
+
+Field RecordsetState::makeField(int position) const {
+    Field field;
+    field.m_value = valueAt(position);
+    field.m_name = columns[static_cast<std::size_t>(position)].name;
+    if (edit == Edit::AddNew || (edit == Edit::Change && pending.count(position) > 0)) {
+        return field;  // a value set but not stored yet, or the new row's
+    }
+    const Row& row = rows[static_cast<std::size_t>(cursor)];
     const Column& column = columns[static_cast<std::size_t>(position)];
     if (column.lazy && !std::holds_alternative<std::nullptr_t>(field.m_value)) {
         field.m_lazy = std::make_shared<const LazyValue>(
@@ -725,6 +733,21 @@ Field Recordset::field(const std::string& name) const {
 
 Field Recordset::field(int position) const {
     return checked(m_state).makeField(position);
+}
+
+int Recordset::position(const std::string& name) const {
+    return checked(m_state).positionOf(name);
+}
+
+std::optional<std::string_view> Recordset::textView(int position) const {
+    const SqlValue& value = checked(m_state).valueAt(position);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return std::string_view(*text);
+    }
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+        return std::string_view();
+    }
+    return std::nullopt;
 }
 
 void Recordset::addNew() {

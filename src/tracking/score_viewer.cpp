@@ -76,7 +76,7 @@ void ScoreViewer::cboView_Click() {
 void ScoreViewer::buildTree(int position) {
     const auto view = static_cast<ScoreView>(position);
     TreeView& tree = *m_window.TreeView1;
-    m_window.ListView1->headerItem()->setText(0, cap(firstHeadingCaption(view)));
+    m_window.ListView1->setColumnTitle(0, cap(firstHeadingCaption(view)));
 
     ViewContent content;
     try {

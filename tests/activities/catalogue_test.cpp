@@ -241,9 +241,12 @@ TEST_F(Catalogue, TheSplashTellsWhichActivityIsLoading) {
     FrmSplash::get().Show();
     panel().Get_Activities();
     ASSERT_NE(FrmSplash::peek(), nullptr);
-    // The newest line comes first.
-    EXPECT_TRUE(FrmSplash::peek()->txtStatus->toPlainText().startsWith(
-        "C8\nC23 Game01.exe\nC8\nC23 Game00.exe\n"))
+    // The newest line comes first (lines of one frame go into the box at its end).
+    const auto shown = [] {
+        return FrmSplash::peek()->txtStatus->toPlainText().startsWith(
+            "C8\nC23 Game01.exe\nC8\nC23 Game00.exe\n");
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown, 1000))
         << FrmSplash::peek()->txtStatus->toPlainText().toStdString();
 }
 

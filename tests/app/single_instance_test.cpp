@@ -1,14 +1,14 @@
 // One running copy per user: a second start reaches the first and asks it to come to the front.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "app/single_instance.h"
 
@@ -36,7 +36,7 @@ TEST_F(SingleInstanceTest, SecondStartFindsTheFirstAndAsksItToComeToTheFront) {
         reached = second.askRunningToRaise(3000);
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     asker.join();
     EXPECT_TRUE(reached);
     EXPECT_EQ(raised, 1);
@@ -82,7 +82,7 @@ TEST_F(SingleInstanceTest, ACopyThatEndedWithoutCleaningUpDoesNotBlockTheNextSta
         third.askRunningToRaise(3000);
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     asker.join();
     EXPECT_EQ(raised, 1) << "the socket left behind was not replaced";
 }

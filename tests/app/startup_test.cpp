@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDate>
+#include <QBuffer>
 #include <QDialog>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTest>
 
+#include "activities/activity_panel.h"
 #include "activities/study_set.h"
 #include "app/build_info.h"
 #include "app/frm_main.h"
@@ -16,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "profiles/frm_login.h"
+#include "lrv-content/content_builder.h"
 #include "support/app_fixture.h"
 #include "support/program_folder.h"
 
@@ -87,6 +91,17 @@ TEST_F(StartupTest, ClearsTheVirtualSubjectsFlagAndListsTheActivitiesFolder) {
     QFile program(programDir + QStringLiteral("Activities/Quiz.exe"));
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.close();
+    // An activity comes with its pictures, or start-up reports it and ends.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    const content::Bytes bytes(png.data().begin(), png.data().end());
+    content::makeActivityConfig(
+        ActivityPanel::configPath(programDir + QStringLiteral("Activities/"), "Quiz.exe")
+            .toStdString(),
+        bytes, bytes, bytes, bytes);
     VirtualSubjectsChanged = true;
     FrmMain::stepObserver = [this](const char* step) {
         steps.emplace_back(step);
@@ -198,6 +213,9 @@ TEST_F(StartupTest, SplashShowsVersionHeadlineAndStatus) {
     FrmSplash::setStatus(QStringLiteral("first"));
     FrmSplash::prependStatus(QStringLiteral("second"));
     FrmSplash::prependStatus(QStringLiteral("third"));
+    // Lines within one frame go into the box together at its end.
+    (void)QTest::qWaitFor([&] { return splash.txtStatus->toPlainText().startsWith("third"); },
+                          1000);
     EXPECT_EQ(splash.txtStatus->toPlainText(), QStringLiteral("third\nsecond\nfirst"));
 }
 
@@ -232,11 +250,14 @@ TEST_F(StartupTest, SplashStatusRepaintsAtMostOnceAFrameWhileLinesPourIn) {
     // where lines come faster than frames.
     EXPECT_LE(counter.paints, elapsed / FrmSplash::kFrameMs + 2)
         << counter.paints << " repaints for " << lines << " lines in " << elapsed << " ms";
-    // The last lines are shown at the end of their frame.
-    const int before = counter.paints;
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before || splash.txtStatus->viewport()->updatesEnabled(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(splash.txtStatus->viewport()->updatesEnabled(), 1000);
-    EXPECT_TRUE(splash.txtStatus->toPlainText().startsWith(QStringLiteral("subject 200\n")));
+    // The last lines are shown at the end of their frame, newest on top, none lost.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return splash.txtStatus->toPlainText().startsWith(
+                QStringLiteral("subject 200\nsubject 199\n"));
+        },
+        1000));
+    EXPECT_EQ(splash.txtStatus->document()->blockCount(), lines + 1);
     splash.txtStatus->viewport()->removeEventFilter(&counter);
 }
 

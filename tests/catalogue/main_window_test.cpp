@@ -117,6 +117,8 @@ TEST_F(MainWindowTest, SettingsPutCaptionsFolderListsAndSideMenuInPlace) {
     EXPECT_EQ(main().NextMsgText, "C63");
     EXPECT_EQ(main().LastActIndex, -1);
     EXPECT_EQ(main().picMenu->x() + main().picMenu->width(), px(100));
+    (void)QTest::qWaitFor([] { return !FrmSplash::peek()->txtStatus->toPlainText().isEmpty(); },
+                          1000);
     EXPECT_EQ(FrmSplash::peek()->txtStatus->toPlainText(), "C12.  C13");
 }
 

@@ -1,6 +1,7 @@
 // Building the subject tree: tags, texts, pictures, bold, indexes; rebuilds; bad files.
 
 #include <QFile>
+#include <QTest>
 
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
@@ -183,6 +184,8 @@ TEST_F(SubjectTreeTest, SplashShowsEachSubjectNewestOnTopAndTheProgressBoxFollow
     FrmMsgBox& box = FrmMsgBox::get();
     box.Show(false);
     build();
+    (void)QTest::qWaitFor([&] { return splash.txtStatus->toPlainText().startsWith("C23 gamma"); },
+                          1000);
     EXPECT_EQ(splash.txtStatus->toPlainText(), "C23 gamma\nC23  Beta\nC23  Alpha\nstart");
     EXPECT_EQ(box.lblMsg->text(), "gamma");
 }

@@ -2,6 +2,7 @@
 // it; a file that cannot be converted is reported and stays as it was.
 
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,12 @@ TEST_F(StartupConversionTest, SubjectsAndVirtualFilesAreConvertedWhileTheSplashS
     build();
 
     EXPECT_TRUE(port.messages().empty());
+    (void)QTest::qWaitFor(
+        [] {
+            return FrmSplash::get().txtStatus->toPlainText().contains(
+                QStringLiteral("C176 Mine.vger"));
+        },
+        1000);
     const QString status = FrmSplash::get().txtStatus->toPlainText();
     EXPECT_TRUE(status.contains(QStringLiteral("C176 family_words.ger")));
     EXPECT_TRUE(status.contains(QStringLiteral("C176 Mine.vger")));

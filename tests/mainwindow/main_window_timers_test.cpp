@@ -77,7 +77,7 @@ TEST_F(MainWindowTimersTest, EveryRunningTimerHasAnIntervalAndNoneRunsWhileHidde
     main.sideMenu().Show_Side_Menu();
     EXPECT_EQ(running(main).size(), 2);
     // The real timers run: the slide ends by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(!main.TimShowMenu->isActive(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.TimShowMenu->isActive(); }, 10000));
     running(main);
     EXPECT_EQ(main.sideMenu().panelLeftTwips(), -35);
     EXPECT_FALSE(main.TimShowMenu->isActive());

@@ -86,6 +86,16 @@ QString ListView::columnTitle(int column) const {
                                                                       : QString();
 }
 
+void ListView::setColumnTitle(int column, const QString& title) {
+    if (column < 0 || column >= static_cast<int>(m_columns.size())) {
+        return;
+    }
+    m_columns[column].title = title;
+    if (m_columns[column].shownAs >= 0) {
+        headerItem()->setText(m_columns[column].shownAs, title);
+    }
+}
+
 bool ListView::columnShown(int column) const {
     return column >= 0 && column < static_cast<int>(m_columns.size()) &&
            m_columns[column].shownAs >= 0;

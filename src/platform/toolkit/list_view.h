@@ -26,6 +26,7 @@ public:
     // or drag ever sees them.
     void addColumn(const QString& title, int widthTwips);
     QString columnTitle(int column) const;  // column from 0
+    void setColumnTitle(int column, const QString& title);
     bool columnShown(int column) const;
 
     int count() const { return topLevelItemCount(); }
