@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -190,6 +191,8 @@ double randomDraw(const QString& dir, const std::vector<data::Bytes>& sounds, in
         content::makeInstalledSubject((installed + "Huge.ger").toStdString(), "lrvger",
                                       phrases(hugeSubject, tiny));
     }
+    // An installed folder has not just changed: its listing is then kept between clicks.
+    QThread::msleep(1200);
     InstalledSubjectsDir = installed;
     Window w = makeWindow(installed);
     w.subjects.Create_Folders();

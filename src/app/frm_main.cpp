@@ -34,18 +34,6 @@ void installFontSubstitutes() {
     (void)done;
 }
 
-QFont designFont(const QString& family, qreal points, bool bold = false) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-// The window design writes colours as &HBBGGRR: blue in the high byte.
-QColor designColor(unsigned bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color);

@@ -87,14 +87,17 @@ void SubjectTree::Get_Subjects() {
         files.Refresh();
         convertLegacyFiles(files, InstalledSubjectsDir, data::DatabaseKind::InstalledSubject,
                            QStringLiteral("Get_Subjects"));
+        // The nodes join the tree in one step after the listing: far cheaper for thousands.
+        std::vector<TreeView::NewNode> nodes;
+        nodes.reserve(static_cast<std::size_t>(files.ListCount()));
         for (int i = 0; i < files.ListCount(); ++i) {
             const QString entry = files.List(i);
             const QString title = Proper_Title(entry);
-            const int node =
-                tree.add(folder, title.trimmed(), TreeImage::Subject, TreeImage::SubjectSelected);
-            tree.setTag(node, makeTag({kKindSubject, entry}));
+            nodes.push_back({title.trimmed(), makeTag({kKindSubject, entry}), TreeImage::Subject,
+                             TreeImage::SubjectSelected});
             showListed(title);
         }
+        tree.addChildren(folder, nodes);
         // Names the listing cannot give are still subjects of the folder: shown, never hidden.
         m_unreadable = unreadableFileNames(files.path(), files.pattern());
         for (const QString& name : m_unreadable) {

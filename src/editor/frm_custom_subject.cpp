@@ -35,18 +35,6 @@ protected:
     }
 };
 
-QFont designFont(const QString& family, qreal points, bool bold) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-// The design writes colours as &HBBGGRR.
-QColor designColor(unsigned bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 }  // namespace
 
 QString treeTag(const TreeView& tree) {

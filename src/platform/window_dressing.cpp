@@ -33,4 +33,15 @@ void applyWindowDressing(Form& form, TileReport report) {
     }
 }
 
+QFont designFont(const QString& family, qreal points, bool bold) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QColor designColor(unsigned bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
 }  // namespace lrv

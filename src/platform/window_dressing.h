@@ -5,6 +5,8 @@
 // A window class calls applyWindowDressing(*this, ...) once in its constructor; painting and
 // resizing then tile the background by themselves.
 
+#include <QColor>
+#include <QFont>
 #include <QPixmap>
 
 #include "platform/toolkit/form.h"
@@ -23,5 +25,10 @@ QPixmap backgroundTile();
 
 // Gives `form` the tiled background and the way its tiling reports errors.
 void applyWindowDressing(Form& form, TileReport report = TileReport::Silent);
+
+// A font of the window designs, in points.
+QFont designFont(const QString& family, qreal points, bool bold = false);
+// A colour of the window designs, written as &HBBGGRR: blue in the high byte.
+QColor designColor(unsigned bgr);
 
 }  // namespace lrv

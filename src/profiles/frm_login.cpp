@@ -19,7 +19,6 @@
 namespace lrv {
 
 using profiles::cap;
-using profiles::designFont;
 
 namespace {
 

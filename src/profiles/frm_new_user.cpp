@@ -16,7 +16,6 @@
 namespace lrv {
 
 using profiles::cap;
-using profiles::designFont;
 
 namespace {
 

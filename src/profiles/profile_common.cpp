@@ -38,11 +38,4 @@ void centreOnOwner(QWidget& window, const QWidget* owner) {
     }
 }
 
-QFont designFont(const QString& family, qreal points, bool bold) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 }  // namespace lrv::profiles

@@ -18,7 +18,4 @@ void showNotice(const QString& text, qreal fontSize = 0);
 // of the screen.
 void centreOnOwner(QWidget& window, const QWidget* owner);
 
-// Fonts of the designs, in points.
-QFont designFont(const QString& family, qreal points, bool bold = false);
-
 }  // namespace lrv::profiles

@@ -11,7 +11,6 @@
 
 namespace lrv {
 
-using profiles::designFont;
 
 FrmAdmin::FrmAdmin() : m_viewer(std::make_unique<tracking::ScoreViewer>(*this)) {
     setObjectName(QStringLiteral("frmAdmin"));
