@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QEvent>
+#include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
 
@@ -23,20 +24,43 @@ namespace lrv {
 
 namespace {
 
-// One picture decoded from the cell's bytes in memory. (Written to a temporary file first, a
-// full or read-only temporary folder made good pictures look damaged, and start-up told the
-// user to install the activity again.) Throws when the cell holds no picture.
-QPixmap pictureFromCell(const data::Bytes& bytes) {
-    QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+const char* const kTempPicture = "0X2341KLZX.dat";
+
+QPixmap decoded(QIODevice& device) {
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
-    if (image.isNull()) {
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+// One picture of a cell, through the temporary picture file that the loader reads. When that
+// file cannot be written (a full or read-only temporary folder) the bytes are decoded in memory:
+// a good picture must not look damaged and end start-up. Throws when the cell holds no picture.
+QPixmap pictureFromCell(const data::Bytes& bytes) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QString temp = modMain::Get_Temp_Path();
+    temp += QLatin1String(kTempPicture);
+    QFile::remove(temp);
+    QPixmap picture;
+    bool read = false;
+    {
+        QFile file(temp);
+        if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()) {
+            file.close();
+            picture = LoadPicture(temp);
+            read = true;
+        }
+    }
+    QFile::remove(temp);
+    if (!read) {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        picture = decoded(buffer);
+    }
+    if (picture.isNull()) {
         throw std::runtime_error("a picture cell holds no picture");
     }
-    return QPixmap::fromImage(image);
+    return picture;
 }
 
 }  // namespace
