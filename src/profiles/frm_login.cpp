@@ -203,13 +203,17 @@ void FrmLogin::ListView1_Click() {
 
 void FrmLogin::syncPasswordPrompt() {
     const int selected = ListView1->selectedIndex();
+    // The focus goes where the student goes on: the password of the selected profile, else the
+    // list (not the button that opened the profile window, where typing goes nowhere).
     if (selected != 0 && !ListView1->subItem(selected, kPassword).isEmpty()) {
         lblPassword->show();
         txtPassword->show();
+        txtPassword->setFocus();
     } else {
         txtPassword->clear();
         lblPassword->hide();
         txtPassword->hide();
+        ListView1->setFocus();
     }
 }
 

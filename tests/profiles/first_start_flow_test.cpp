@@ -106,6 +106,9 @@ TEST_F(FirstStartFlowTest, FromTheFirstProfileToTheEndOfTheProgram) {
     EXPECT_EQ(port.modalsShown()[1], QStringLiteral("frmMsgBox: ") + Captions(43));
     ASSERT_EQ(login().ListView1->count(), 1);
     EXPECT_TRUE(login().ListView1->bold(1));
+    // The new profile is selected and its password can be typed at once.
+    ASSERT_FALSE(login().txtPassword->isHidden());
+    EXPECT_EQ(login().focusWidget(), login().txtPassword);
 
     // Log in with the password typed in another letter case.
     login().ListView1->clickEntry(1);
