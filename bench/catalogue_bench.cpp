@@ -12,6 +12,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_timing.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
@@ -20,18 +21,7 @@ using namespace lrv;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using lrv::bench::medianMs;
 
 std::vector<content::PhraseRow> phrases(int count) {
     std::vector<content::PhraseRow> rows;

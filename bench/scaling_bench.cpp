@@ -23,6 +23,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_timing.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
 #include "data/connection.h"
@@ -34,18 +35,7 @@ using namespace lrv;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using lrv::bench::medianMs;
 
 // The sounds of the shipped subjects, so that pages hold as many rows as with real recordings.
 std::vector<data::Bytes> shippedSounds(const QString& programDir) {
