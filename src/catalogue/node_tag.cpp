@@ -46,6 +46,33 @@ QString makeTag(const QStringList& elements) {
     return encoded.join(QLatin1Char('*'));
 }
 
+void TagWriter::add(std::string_view element) {
+    if (!m_first) {
+        m_bytes += '*';
+    }
+    m_first = false;
+    if (element.find_first_of("*%") == std::string_view::npos) {
+        m_bytes += element;
+        return;
+    }
+    for (const char c : element) {
+        if (c == '%') {
+            m_bytes += "%25";
+        } else if (c == '*') {
+            m_bytes += "%2A";
+        } else {
+            m_bytes += c;
+        }
+    }
+}
+
+QString TagWriter::take() {
+    QString tag = QString::fromUtf8(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
+    m_bytes.clear();
+    m_first = true;
+    return tag;
+}
+
 QString tagElement(const QString& tag, int n, bool* ok) {
     const QStringList parts = tag.split(QLatin1Char('*'));
     const bool inRange = n >= 0 && n < parts.size();

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
 
 namespace lrv {
 
@@ -13,6 +15,19 @@ QString decodeTagElement(const QString& element);
 
 // Encodes every element and joins them with "*".
 QString makeTag(const QStringList& elements);
+
+// The same tags built from UTF-8 elements in one reused buffer: a long listing then pays one
+// conversion per tag instead of one per element and the joins.
+class TagWriter {
+public:
+    void add(std::string_view element);
+    // The tag of the elements added since the last take().
+    QString take();
+
+private:
+    std::string m_bytes;
+    bool m_first = true;
+};
 
 // Element n (from 0) of a tag, decoded; empty with `ok` false when the tag has no element n.
 QString tagElement(const QString& tag, int n, bool* ok = nullptr);

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <QUrl>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "data/db_error.h"
 #include "data/gui/subject_report.h"
 #include "data/recordset.h"
+#include "data/row_reader.h"
 #include "data/subject_check.h"
 #include "phrases/phrase_commands.h"
 #include "platform/dialogs.h"
@@ -35,61 +37,46 @@ namespace {
 
 using PhraseNode = TreeView::NewNode;
 
-// Where the columns of a phrase stand in a recordset, found once for a whole listing.
-struct PhraseColumns {
-    int file;  // tfilename of a virtual subject's phrase; -1: all rows name one subject
-    int number;
-    int phrase;
-    int translation;
-    int translation2;
-
-    PhraseColumns(const data::Recordset& rs, const char* numberColumn, bool namedFiles)
-        : file(namedFiles ? rs.position("tfilename") : -1),
-          number(rs.position(numberColumn)),
-          phrase(rs.position("tPhrase")),
-          translation(rs.position("tTranslation")),
-          translation2(rs.position("tTranslation2")) {}
-};
-
-// A text of the current row, read in place where it is stored as text.
-QString textAt(const data::Recordset& rs, int position) {
-    if (const std::optional<std::string_view> view = rs.textView(position)) {
-        return QString::fromUtf8(view->data(), static_cast<qsizetype>(view->size()));
-    }
-    return QString::fromStdString(rs.field(position).text());
+// The current row of an installed subject as a phrase node: subject file, number, phrase,
+// translation, translation2.
+PhraseNode phraseNode(const data::Recordset& rs, const QString& file) {
+    auto text = [&rs](const char* column) { return QString::fromStdString(rs.field(column).text()); };
+    QString translation = text("tTranslation");
+    QString tag = makeTag({file, QString::number(rs.field("pkPhraseNo").number()), text("tPhrase"),
+                           translation, text("tTranslation2")});
+    return {std::move(translation), std::move(tag), TreeImage::Phrase, 0};
 }
 
-// The current row as a phrase node: subject file, number, phrase, translation, translation2.
-PhraseNode phraseNode(const data::Recordset& rs, const PhraseColumns& at, const QString& file,
-                      int image) {
-    QString translation = textAt(rs, at.translation);
-    QString tag = makeTag({at.file < 0 ? file : textAt(rs, at.file),
-                           QString::number(rs.field(at.number).number()), textAt(rs, at.phrase),
-                           translation, textAt(rs, at.translation2)});
-    return {std::move(translation), std::move(tag), image, 0};
-}
-
-PhraseNode phraseNode(const data::Recordset& rs, const QString& file, const char* numberColumn,
-                      int image = TreeImage::Phrase) {
-    return phraseNode(rs, PhraseColumns(rs, numberColumn, false), file, image);
-}
-
-// Every row of an SQL text as phrase nodes, read before any node is added so that a failure
-// leaves no half list behind. `file` empty: the row names its subject in tfilename.
+// The rows of a listing as phrase nodes, read before any node is added so that a failure
+// leaves no half list behind. The select list names the columns shown: reading a row of an
+// installed subject then never touches its sound. `file` empty: the row names its subject in
+// tfilename.
 std::vector<PhraseNode> readPhrases(const QString& path, const std::string& sql,
-                                    const QString& file, const char* numberColumn, int image) {
+                                    const data::SqlParameters& parameters, const QString& file,
+                                    const char* numberColumn, int image) {
     data::Connection connection(data::Subject_Connection_String(path.toStdString()));
-    data::Recordset rs(connection, sql);
-    const PhraseColumns at(rs, numberColumn, file.isEmpty());
-    std::vector<PhraseNode> rows;
-    rows.reserve(static_cast<size_t>(rs.recordCount()));
-    while (!rs.eof()) {
-        rows.push_back(phraseNode(rs, at, file, image));
-        rs.moveNext();
+    data::RowReader rows(connection, sql, parameters);
+    const int fileAt = file.isEmpty() ? rows.position("tfilename") : -1;
+    const int numberAt = rows.position(numberColumn);
+    const int phraseAt = rows.position("tPhrase");
+    const int translationAt = rows.position("tTranslation");
+    const int translation2At = rows.position("tTranslation2");
+    const std::string fileName = file.toStdString();
+    std::vector<PhraseNode> nodes;
+    TagWriter tag;
+    char number[24];
+    while (rows.next()) {
+        const std::string_view translation = rows.text(translationAt);
+        const auto end = std::to_chars(number, number + sizeof number, rows.number(numberAt)).ptr;
+        tag.add(fileAt < 0 ? std::string_view(fileName) : rows.text(fileAt));
+        tag.add(std::string_view(number, static_cast<std::size_t>(end - number)));
+        tag.add(rows.text(phraseAt));
+        tag.add(translation);
+        tag.add(rows.text(translation2At));
+        nodes.push_back({QString::fromUtf8(translation.data(), qsizetype(translation.size())),
+                         tag.take(), image, 0});
     }
-    rs.close();
-    connection.close();
-    return rows;
+    return nodes;
 }
 
 // The number of phrases of a subject file, remembered while the file stays as it was: a random
@@ -126,7 +113,7 @@ bool drawPhrase(const QString& file, double random, PhraseNode& out) {
     data::Recordset one(connection,
                         "SELECT * FROM tblPhrases WHERE pkPhraseNO = " + std::to_string(p));
     if (!one.eof()) {
-        out = phraseNode(one, file, "pkPhraseNo");
+        out = phraseNode(one, file);
     } else {
         // Only the keys are read until the p-th row's values are asked for.
         data::Recordset all(connection, "SELECT * FROM tblPhrases");
@@ -136,7 +123,7 @@ bool drawPhrase(const QString& file, double random, PhraseNode& out) {
         for (long i = 1; i < std::min<long>(p, all.recordCount()); ++i) {
             all.moveNext();
         }
-        out = phraseNode(all, file, "pkPhraseNo");
+        out = phraseNode(all, file);
     }
     return true;
 }
@@ -285,8 +272,10 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
     m_window.setEnabled(false);
     std::vector<PhraseNode> rows;
     try {
-        rows = readPhrases(InstalledSubjectsDir + fileName, "SELECT * FROM tblPhrases", fileName,
-                           "pkPhraseNo", TreeImage::Phrase);
+        rows = readPhrases(InstalledSubjectsDir + fileName,
+                           "SELECT pkPhraseNo, tPhrase, tTranslation, tTranslation2 FROM tblPhrases "
+                           "ORDER BY pkPhraseNo",
+                           {}, fileName, "pkPhraseNo", TreeImage::Phrase);
     } catch (const std::exception& e) {
         tree.setImage(subject, TreeImage::Unusable);
         tree.setSelectedImage(subject, TreeImage::Unusable);
@@ -314,8 +303,9 @@ void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id,
         }
         const std::vector<PhraseNode> rows =
             readPhrases(VirtualSubjectsDir + fileName,
-                        "SELECT * FROM tblPhrases where fkParent =" + std::to_string(id), QString(),
-                        "nPhraseNo", TreeImage::VirtualPhrase);
+                        "SELECT tfilename, nPhraseNo, tPhrase, tTranslation, tTranslation2 "
+                        "FROM tblPhrases WHERE fkParent = ? ORDER BY pkPhraseNo",
+                        {id}, QString(), "nPhraseNo", TreeImage::VirtualPhrase);
         if (rows.empty()) {
             const int node = tree.add(nodeIndex, Captions(127));
             tree.setTag(node, kTagIgnore);

@@ -739,17 +739,6 @@ int Recordset::position(const std::string& name) const {
     return checked(m_state).positionOf(name);
 }
 
-std::optional<std::string_view> Recordset::textView(int position) const {
-    const SqlValue& value = checked(m_state).valueAt(position);
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        return std::string_view(*text);
-    }
-    if (std::holds_alternative<std::nullptr_t>(value)) {
-        return std::string_view();
-    }
-    return std::nullopt;
-}
-
 void Recordset::addNew() {
     auto& state = checked(m_state);
     state.requireWritable();

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "data/connection.h"
 #include "data/db_error.h"
@@ -93,10 +91,6 @@ public:
     Field field(int position) const;
     // Where the field `name` stands; throws DbError (errc::kRange) for an unknown name.
     int position(const std::string& name) const;
-    // A text (or null, read as empty) of the current row without copying it, for long listings:
-    // valid until the recordset moves or changes. Other values give nothing; use field() for
-    // them. Throws as field() does.
-    std::optional<std::string_view> textView(int position) const;
 
     // Begins a new row; setters fill it, update() inserts it.
     void addNew();

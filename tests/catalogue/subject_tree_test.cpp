@@ -89,6 +89,16 @@ TEST_F(SubjectTreeTest, StarsInNamesAndTextsDoNotShiftTagElements) {
         EXPECT_EQ(decodeTagElement(encodeTagElement(s)), s) << s.toStdString();
         EXPECT_FALSE(encodeTagElement(s).contains(QLatin1Char('*')));
     }
+    // Tags written from UTF-8 in one buffer are the same tags, and the buffer starts afresh.
+    const QStringList elements = {QStringLiteral("Käse*2.ger"), QStringLiteral("12"),
+                                  QStringLiteral("a%25*b%"), QString(), QStringLiteral("Öl")};
+    TagWriter writer;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& e : elements) {
+            writer.add(e.toStdString());
+        }
+        EXPECT_EQ(writer.take(), makeTag(elements)) << "round " << round;
+    }
 }
 
 TEST_F(SubjectTreeTest, TagItemBeyondTheLastElementReportsAndReturnsEmpty) {
