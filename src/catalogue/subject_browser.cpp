@@ -40,7 +40,9 @@ using PhraseNode = TreeView::NewNode;
 // The current row of an installed subject as a phrase node: subject file, number, phrase,
 // translation, translation2.
 PhraseNode phraseNode(const data::Recordset& rs, const QString& file) {
-    auto text = [&rs](const char* column) { return QString::fromStdString(rs.field(column).text()); };
+    auto text = [&rs](const char* column) {
+        return QString::fromStdString(rs.field(column).text());
+    };
     QString translation = text("tTranslation");
     QString tag = makeTag({file, QString::number(rs.field("pkPhraseNo").number()), text("tPhrase"),
                            translation, text("tTranslation2")});
@@ -272,10 +274,11 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
     m_window.setEnabled(false);
     std::vector<PhraseNode> rows;
     try {
-        rows = readPhrases(InstalledSubjectsDir + fileName,
-                           "SELECT pkPhraseNo, tPhrase, tTranslation, tTranslation2 FROM tblPhrases "
-                           "ORDER BY pkPhraseNo",
-                           {}, fileName, "pkPhraseNo", TreeImage::Phrase);
+        rows =
+            readPhrases(InstalledSubjectsDir + fileName,
+                        "SELECT pkPhraseNo, tPhrase, tTranslation, tTranslation2 FROM tblPhrases "
+                        "ORDER BY pkPhraseNo",
+                        {}, fileName, "pkPhraseNo", TreeImage::Phrase);
     } catch (const std::exception& e) {
         tree.setImage(subject, TreeImage::Unusable);
         tree.setSelectedImage(subject, TreeImage::Unusable);
@@ -291,7 +294,7 @@ void SubjectBrowser::List_Subject_Phrases(const QString& fileName) {
         }
         return;
     }
-    tree.addChildren(subject, rows);
+    tree.addChildren(subject, std::move(rows));
     m_window.setEnabled(true);
 }
 
@@ -301,7 +304,7 @@ void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id,
         if (tree.childCount(nodeIndex) > 0) {
             return;
         }
-        const std::vector<PhraseNode> rows =
+        std::vector<PhraseNode> rows =
             readPhrases(VirtualSubjectsDir + fileName,
                         "SELECT tfilename, nPhraseNo, tPhrase, tTranslation, tTranslation2 "
                         "FROM tblPhrases WHERE fkParent = ? ORDER BY pkPhraseNo",
@@ -310,7 +313,7 @@ void SubjectBrowser::List_Virtual_Phrases(const QString& fileName, long long id,
             const int node = tree.add(nodeIndex, Captions(127));
             tree.setTag(node, kTagIgnore);
         }
-        tree.addChildren(nodeIndex, rows);
+        tree.addChildren(nodeIndex, std::move(rows));
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("List_Virtual_Phrases"), errorText(e));
     }
@@ -381,7 +384,7 @@ void SubjectBrowser::Get_Random_Phrases() {
                 DoEvents();
             }
         }
-        tree.addChildren(set, drawn);
+        tree.addChildren(set, std::move(drawn));
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Get_Random_Phrases"), errorText(e));
         // Start again from a closed folder on the next click.

@@ -97,7 +97,7 @@ void SubjectTree::Get_Subjects() {
                              TreeImage::SubjectSelected});
             showListed(title);
         }
-        tree.addChildren(folder, nodes);
+        tree.addChildren(folder, std::move(nodes));
         // Names the listing cannot give are still subjects of the folder: shown, never hidden.
         m_unreadable = unreadableFileNames(files.path(), files.pattern());
         for (const QString& name : m_unreadable) {

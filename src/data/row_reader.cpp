@@ -25,8 +25,8 @@ struct RowReader::State {
                                             std::to_string(count) + ").");
         }
         if (!onRow) {
-            throw DbError(errc::kError, "No current row in the database \"" + connection->path +
-                                            "\".");
+            throw DbError(errc::kError,
+                          "No current row in the database \"" + connection->path + "\".");
         }
         return statement.get();
     }

@@ -16,8 +16,7 @@ namespace lrv::data {
 class RowReader {
 public:
     // Throws DbError: SQL syntax, missing table or column, closed connection, parameters.
-    RowReader(Connection& connection, const std::string& sql,
-              const SqlParameters& parameters = {});
+    RowReader(Connection& connection, const std::string& sql, const SqlParameters& parameters = {});
     ~RowReader();
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;

@@ -91,7 +91,7 @@ void EditorTrees::Load_Virtual_Tree() {
                 tree.setTag(folder, errorText(e));
                 tree.setImage(folder, TreeImage::Unusable);
                 tree.setSelectedImage(folder, TreeImage::Unusable);
-                tree.item(folder)->setToolTip(0, errorText(e));
+                tree.setToolTip(folder, errorText(e));
                 continue;
             }
             for (const ParentData& row : rows) {

@@ -144,7 +144,7 @@ void FolderCommands::Delete() {
         Show_Error_Report(QStringLiteral("Delete"), errorText(e));
         return;
     }
-    m_edited = nullptr;
+    m_edited = QPersistentModelIndex();
     tree.remove(node);
     VirtualSubjectsChanged = true;
 }
@@ -155,7 +155,7 @@ void FolderCommands::beforeLabelEdit(int node, bool& cancel) {
     if (!tree.text(node).isEmpty()) {
         m_window.OldLabel = tree.text(node);
     }
-    m_edited = tree.item(node);
+    m_edited = tree.handle(node);
 }
 
 void FolderCommands::refuse(int caption, bool& cancel) {

@@ -3,9 +3,8 @@
 // label editing) and Delete. Each changes the files first and the tree after, node by node; when
 // the file cannot be changed, the tree stays as it was and the user is told.
 
+#include <QPersistentModelIndex>
 #include <QString>
-
-class QTreeWidgetItem;
 
 namespace lrv {
 class FrmCustomSubject;
@@ -36,7 +35,7 @@ private:
     void renameFolder(int node, const QString& name, bool& cancel);
 
     FrmCustomSubject& m_window;
-    QTreeWidgetItem* m_edited = nullptr;  // the node whose edit a refusal restarts
+    QPersistentModelIndex m_edited;  // the node whose edit a refusal restarts
 };
 
 }  // namespace lrv::editor

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <chrono>
-#include <filesystem>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <filesystem>
 
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/form.h"
@@ -82,6 +82,73 @@ TEST_F(TreeViewTest, RaisesExpandAndCollapseAlsoFromCode) {
     EXPECT_THAT(events, ElementsAre("expand 1", "expand 3", "collapse 1", "click 2"));
     EXPECT_EQ(tree.selectedIndex(), 2);
     EXPECT_TRUE(tree.expanded(3));
+}
+
+TEST_F(TreeViewTest, AHandleFollowsItsNodeUntilItIsGone) {
+    tree.add(0, QStringLiteral("A"));
+    tree.add(1, QStringLiteral("A1"));
+    tree.add(0, QStringLiteral("B"));
+    tree.add(3, QStringLiteral("B1"));
+    const QPersistentModelIndex b1 = tree.handle(4);
+    const QPersistentModelIndex a1 = tree.handle(2);
+    tree.remove(1);
+    EXPECT_EQ(tree.indexOf(b1), 2);  // renumbered with the others
+    EXPECT_EQ(tree.text(tree.indexOf(b1)), QStringLiteral("B1"));
+    EXPECT_EQ(tree.indexOf(a1), 0);
+    EXPECT_THAT(tree.children(1), ElementsAre(2));
+    EXPECT_EQ(tree.indexOf(tree.handle(9)), 0);
+}
+
+// What the view draws for a node: its picture (the selected one while it is current), bold,
+// colour, tool tip and the drop highlight, all through the tree's model.
+TEST_F(TreeViewTest, DrawsEachNodeWithItsOwnLooks) {
+    ImageList images;
+    QPixmap red(16, 16), blue(16, 16), green(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    green.fill(Qt::green);
+    images.add(red);
+    images.add(blue);
+    images.add(green);
+    tree.setImageList(&images);
+    tree.add(0, QStringLiteral("folder"), 1, 2);
+    tree.add(1, QStringLiteral("leaf"), 3);
+    const QAbstractItemModel& model = *tree.model();
+    const QModelIndex folder = model.index(0, 0);
+    const QModelIndex leaf = model.index(0, 0, folder);
+    auto colourOf = [&](const QModelIndex& at) {
+        const QIcon icon = qvariant_cast<QIcon>(model.data(at, Qt::DecorationRole));
+        return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(colourOf(folder), QColor(Qt::red));
+    tree.select(1);
+    EXPECT_EQ(colourOf(folder), QColor(Qt::blue));
+    tree.select(2);
+    EXPECT_EQ(colourOf(folder), QColor(Qt::red));
+    EXPECT_EQ(colourOf(leaf), QColor(Qt::green));  // no selected picture: keeps its own
+
+    EXPECT_FALSE(model.data(leaf, Qt::FontRole).isValid());
+    tree.setBold(2, true);
+    EXPECT_TRUE(qvariant_cast<QFont>(model.data(leaf, Qt::FontRole)).bold());
+    EXPECT_TRUE(tree.bold(2));
+
+    EXPECT_EQ(tree.foreColor(2), QColor(Qt::black));
+    tree.setForeColor(2, Qt::blue);
+    EXPECT_EQ(qvariant_cast<QBrush>(model.data(leaf, Qt::ForegroundRole)).color(),
+              QColor(Qt::blue));
+
+    tree.setToolTip(1, QStringLiteral("why"));
+    EXPECT_EQ(model.data(folder, Qt::ToolTipRole).toString(), QStringLiteral("why"));
+    EXPECT_FALSE(model.data(leaf, Qt::ToolTipRole).isValid());
+
+    tree.setDropHighlight(2);
+    EXPECT_TRUE(model.data(leaf, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(model.data(folder, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(tree.dropHighlight(), 2);
+    tree.remove(2);
+    EXPECT_EQ(tree.dropHighlight(), 0);  // gone with its node
+    tree.setToolTip(1, QString());
+    EXPECT_FALSE(model.data(folder, Qt::ToolTipRole).isValid());
 }
 
 class LabelEditTest : public TreeViewTest {

@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, TheTreeShowsTheArrowsOfNodesNotSelected) {
     main().show();
     tree().select(2);
     QCoreApplication::processEvents();
-    const QRect row = tree().visualItemRect(tree().item(1));
+    const QRect row = tree().nodeRect(1);
     ASSERT_GT(row.left(), 0);  // the arrow's column, left of the node
     const QImage arrow =
         tree().viewport()->grab(QRect(0, row.top(), row.left(), row.height())).toImage();

@@ -472,7 +472,7 @@ TEST_F(SubjectBrowserTest, RealMouseClicksReachTheHandlers) {
     tree().setExpanded(1, true);
     QCoreApplication::processEvents();
     QWidget* viewport = tree().viewport();
-    const QPoint subject = tree().visualItemRect(tree().item(4)).center();
+    const QPoint subject = tree().nodeRect(4).center();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, subject);
     ASSERT_EQ(tree().childCount(4), 2);
 
@@ -481,8 +481,8 @@ TEST_F(SubjectBrowserTest, RealMouseClicksReachTheHandlers) {
     int popups = 0;
     browser().onPopupMenu = [&popups](QPoint) { ++popups; };
     const int first = tree().firstChild(4);
-    const QPoint phrase = tree().visualItemRect(tree().item(first)).center();
-    const QPoint other = tree().visualItemRect(tree().item(first + 1)).center();
+    const QPoint phrase = tree().nodeRect(first).center();
+    const QPoint other = tree().nodeRect(first + 1).center();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, phrase);
     EXPECT_EQ(tree().selectedIndex(), first);
     QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, phrase);
@@ -513,7 +513,7 @@ TEST_F(SubjectBrowserTest, TheTreeKeepsTheKeyboardAfterAClickThatLists) {
     };
     for (const Case& c : {Case{"an installed subject", 4}, Case{"the random phrases folder", 3}}) {
         SCOPED_TRACE(c.what);
-        const QPoint point = tree().visualItemRect(tree().item(c.node)).center();
+        const QPoint point = tree().nodeRect(c.node).center();
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
         ASSERT_TRUE(main().isEnabled());
         EXPECT_TRUE(tree().hasFocus());

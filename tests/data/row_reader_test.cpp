@@ -72,8 +72,8 @@ TEST_F(RowReaderTest, MisuseIsReportedWithItsCode) {
     };
     const Case cases[] = {
         {"bad SQL", [](Connection& c) { RowReader r(c, "SELECT FROM"); }, errc::kError},
-        {"missing column",
-         [](Connection& c) { RowReader r(c, "SELECT nothing FROM tblPhrases"); }, errc::kError},
+        {"missing column", [](Connection& c) { RowReader r(c, "SELECT nothing FROM tblPhrases"); },
+         errc::kError},
         {"unknown name",
          [](Connection& c) {
              RowReader r(c, "SELECT tPhrase FROM tblPhrases");

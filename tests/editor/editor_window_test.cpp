@@ -209,7 +209,7 @@ TEST_F(EditorWindowTest, ARightPressShowsTheMenuForTheNodeSelectedBefore) {
     int selectedDuringMenu = -1;
     win().trees().onPopupMenu = [&](QPoint) { selectedDuringMenu = right().selectedIndex(); };
     QTest::mouseClick(right().viewport(), Qt::RightButton, {},
-                      right().visualItemRect(right().item(b)).center());
+                      right().nodeRect(b).center());
     EXPECT_EQ(selectedDuringMenu, a);
     EXPECT_EQ(right().selectedIndex(), b);
     EXPECT_EQ(treeTag(right()), "SELECTED");
@@ -218,7 +218,7 @@ TEST_F(EditorWindowTest, ARightPressShowsTheMenuForTheNodeSelectedBefore) {
     // On the left any button marks the tree and selects the pressed node.
     const int food = find(left(), {"C2", "Food"});
     QTest::mouseClick(left().viewport(), Qt::RightButton, {},
-                      left().visualItemRect(left().item(food)).center());
+                      left().nodeRect(food).center());
     EXPECT_EQ(treeTag(left()), "SELECTED");
     EXPECT_EQ(treeTag(right()), "");
     EXPECT_EQ(left().selectedIndex(), food);
@@ -246,7 +246,7 @@ TEST_F(EditorWindowTest, APhraseSoundsWithTheRecordingOfItsSourceFromEitherTree)
     left().setExpanded(food, true);
     QApplication::processEvents();
     QTest::mouseDClick(left().viewport(), Qt::LeftButton, {},
-                       left().visualItemRect(left().item(left().children(food)[2])).center());
+                       left().nodeRect(left().children(food)[2]).center());
     ASSERT_EQ(port.sounds().size(), 1u);
     EXPECT_EQ(port.sounds()[0].path, editor::phraseSoundPath());
     EXPECT_EQ(port.sounds()[0].flags, 0);
@@ -267,7 +267,7 @@ TEST_F(EditorWindowTest, APhraseSoundsWithTheRecordingOfItsSourceFromEitherTree)
     QApplication::processEvents();
     const int phrase = find(right(), {"Travel", "Meals", "t2"});
     QTest::mouseDClick(right().viewport(), Qt::LeftButton, {},
-                       right().visualItemRect(right().item(phrase)).center());
+                       right().nodeRect(phrase).center());
     ASSERT_EQ(port.sounds().size(), 2u);
     ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
     const content::Bytes second = content::tinyWav(42);

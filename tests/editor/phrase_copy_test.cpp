@@ -17,9 +17,9 @@ namespace {
 class PhraseCopyTest : public EditorFixture {
 protected:
     QPoint at(int node) {
-        right().scrollToItem(right().item(node));
+        right().scrollToNode(node);
         QApplication::processEvents();
-        return right().visualItemRect(right().item(node)).center();
+        return right().nodeRect(node).center();
     }
     // Drags the left tree's selected node over the right tree to `point` and drops it there.
     void dropAt(QPoint point) {
@@ -305,7 +305,7 @@ TEST_F(PhraseCopyTest, ARealMouseDragStartsFromThePressedNodeAndDropsWhereItEnds
     // Moves with the button held, as the pointer reports them while it drags.
     // Down from the bottom of Food's row: the first moves reach Greetings' row before the pointer
     // has gone far enough for a drag.
-    const QRect row = left().visualItemRect(left().item(food));
+    const QRect row = left().nodeRect(food);
     const QPoint inside(row.center().x(), row.bottom() - 1);
     QTest::mousePress(window, Qt::LeftButton, {}, left().viewport()->mapTo(&win(), inside));
     for (int step = 1; step <= 6; ++step) {

@@ -73,9 +73,9 @@ TEST_F(EditorScreenshot, DISABLED_EditorWithAFewSubjects) {
         // The pointer itself: press on the subject, move over the folder, let go.
         const int exam = find(right(), {"Exam practice"});
         const QPoint from =
-            left().viewport()->mapToGlobal(left().visualItemRect(left().item(market)).center());
+            left().viewport()->mapToGlobal(left().nodeRect(market).center());
         const QPoint to =
-            right().viewport()->mapToGlobal(right().visualItemRect(right().item(exam)).center());
+            right().viewport()->mapToGlobal(right().nodeRect(exam).center());
         QStringList args = {"mousemove",
                             QString::number(from.x()),
                             QString::number(from.y()),
@@ -101,7 +101,7 @@ TEST_F(EditorScreenshot, DISABLED_EditorWithAFewSubjects) {
 
         // A drag that rests at the top edge scrolls; leaving the tree without a drop stops it.
         const QPoint greetings = left().viewport()->mapToGlobal(
-            left().visualItemRect(left().item(find(left(), {Captions(2), "Greetings"}))).center());
+            left().nodeRect(find(left(), {Captions(2), "Greetings"})).center());
         const QPoint edge = right().viewport()->mapToGlobal(QPoint(60, 3));
         QStringList rest = {"mousemove",
                             QString::number(greetings.x()),

@@ -6,306 +6,266 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
-#include <algorithm>
+#include <stdexcept>
 
 namespace lrv {
 
-namespace {
-constexpr int kTagRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kSelectedImageRole = Qt::UserRole + 2;
-
-void collectSubtree(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out) {
-    out.push_back(item);
-    for (int i = 0; i < item->childCount(); ++i) {
-        collectSubtree(item->child(i), out);
-    }
-}
-}  // namespace
-
-TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
-    setColumnCount(1);
+TreeView::TreeView(QWidget* parent) : QTreeView(parent), m_model(new TreeModel(this)) {
+    // A child of the view, as the view's own models are: it goes after the view is done with it.
+    setModel(m_model);
     header()->hide();
     setRootIsDecorated(true);
+    setUniformRowHeights(true);  // every row has one line and a 16-pixel picture
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it, int) {
+    m_model->setFont(font());
+    m_model->setHighlight(palette().highlight());
+    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         if (onNodeClick) {
-            onNodeClick(indexOf(it));
+            onNodeClick(indexOf(index));
         }
     });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) {
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (onExpand) {
-            onExpand(indexOf(it));
+            onExpand(indexOf(index));
         }
     });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) {
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (onCollapse) {
-            onCollapse(indexOf(it));
+            onCollapse(indexOf(index));
         }
     });
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
-                if (before != nullptr && indexOf(before) != 0) {
-                    refreshIcon(before);
-                }
-                if (now != nullptr) {
-                    refreshIcon(now);
-                }
-            });
+}
+
+void TreeView::setImageList(const ImageList* images) {
+    m_model->setImages(images);
+    viewport()->update();
+}
+
+TreeModel::Node* TreeView::checked(int index) const {
+    TreeModel::Node* node = m_model->node(index);
+    if (node == nullptr) {
+        throw std::out_of_range("Invalid node index " + std::to_string(index));
+    }
+    return node;
+}
+
+QModelIndex TreeView::modelIndex(int index) const {
+    return m_model->indexOf(checked(index));
 }
 
 int TreeView::add(int parent, const QString& text, int image, int selectedImage) {
-    auto* it = new QTreeWidgetItem();
-    it->setText(0, text);
-    it->setData(0, kImageRole, image);
-    it->setData(0, kSelectedImageRole, selectedImage);
-    if (parent == 0) {
-        addTopLevelItem(it);
-    } else {
-        QTreeWidgetItem* p = item(parent);
-        if (p == nullptr) {
-            delete it;
-            throw std::out_of_range("Invalid node index " + std::to_string(parent));
-        }
-        p->addChild(it);
-    }
-    m_nodes.push_back(it);
-    refreshIcon(it);
+    addChildren(parent, {{text, QString(), image, selectedImage}});
     return count();
 }
 
-int TreeView::addChildren(int parent, const std::vector<NewNode>& nodes) {
-    QTreeWidgetItem* p = parent == 0 ? invisibleRootItem() : item(parent);
-    if (p == nullptr) {
-        throw std::out_of_range("Invalid node index " + std::to_string(parent));
-    }
+int TreeView::addChildren(int parent, std::vector<NewNode> nodes) {
+    TreeModel::Node* p = parent == 0 ? m_model->root() : checked(parent);
     const int first = count() + 1;
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(nodes.size()));
-    m_nodes.reserve(m_nodes.size() + nodes.size());
-    for (const NewNode& node : nodes) {
-        auto* it = new QTreeWidgetItem();
-        it->setText(0, node.text);
-        it->setData(0, kImageRole, node.image);
-        it->setData(0, kSelectedImageRole, node.selectedImage);
-        it->setData(0, kTagRole, node.tag);
-        if (m_images != nullptr && node.image > 0) {
-            it->setIcon(0, m_images->icon(node.image));  // not selected yet
-        }
-        items.push_back(it);
-        m_nodes.push_back(it);
-    }
-    p->addChildren(items);
-    return nodes.empty() ? count() : first;
+    const bool none = nodes.empty();
+    m_model->addChildren(p, std::move(nodes));
+    return none ? count() : first;
 }
 
 void TreeView::remove(int index) {
-    QTreeWidgetItem* it = item(index);
-    if (it == nullptr) {
-        throw std::out_of_range("Invalid node index " + std::to_string(index));
-    }
-    std::vector<QTreeWidgetItem*> gone;
-    collectSubtree(it, gone);
-    if (std::find(gone.begin(), gone.end(), m_dropHighlight) != gone.end()) {
-        m_dropHighlight = nullptr;
-    }
-    if (std::find(gone.begin(), gone.end(), m_editing) != gone.end()) {
-        m_editing = nullptr;
-    }
-    m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
-                                 [&gone](QTreeWidgetItem* n) {
-                                     return std::find(gone.begin(), gone.end(), n) != gone.end();
-                                 }),
-                  m_nodes.end());
-    delete it;  // deletes the children too and detaches from the tree
+    m_model->remove(checked(index));
 }
 
 void TreeView::clearNodes() {
-    m_nodes.clear();
-    m_dropHighlight = nullptr;
-    m_editing = nullptr;
-    clear();
+    m_model->clear();
 }
 
-QTreeWidgetItem* TreeView::item(int index) const {
-    return isValid(index) ? m_nodes[static_cast<size_t>(index - 1)] : nullptr;
+QPersistentModelIndex TreeView::handle(int index) const {
+    return QPersistentModelIndex(m_model->indexOf(m_model->node(index)));
 }
 
-int TreeView::indexOf(const QTreeWidgetItem* it) const {
-    const auto found = std::find(m_nodes.begin(), m_nodes.end(), it);
-    return found == m_nodes.end() ? 0 : static_cast<int>(found - m_nodes.begin()) + 1;
+int TreeView::indexOf(const QModelIndex& handle) const {
+    const TreeModel::Node* node = m_model->nodeOf(handle);
+    return node == nullptr ? 0 : node->number;
 }
 
-namespace {
-QTreeWidgetItem* checked(const TreeView* tree, int index) {
-    QTreeWidgetItem* it = tree->item(index);
-    if (it == nullptr) {
-        throw std::out_of_range("Invalid node index " + std::to_string(index));
-    }
-    return it;
+QRect TreeView::nodeRect(int index) const {
+    return visualRect(modelIndex(index));
 }
-}  // namespace
+
+void TreeView::scrollToNode(int index) {
+    scrollTo(modelIndex(index));
+}
 
 QString TreeView::text(int index) const {
-    return checked(this, index)->text(0);
+    return checked(index)->text;
 }
 void TreeView::setText(int index, const QString& text) {
-    checked(this, index)->setText(0, text);
+    TreeModel::Node* node = checked(index);
+    node->text = text;
+    m_model->changed(node);
 }
 QString TreeView::tag(int index) const {
-    return checked(this, index)->data(0, kTagRole).toString();
+    return checked(index)->tag;
 }
 void TreeView::setTag(int index, const QString& tag) {
-    checked(this, index)->setData(0, kTagRole, tag);
+    checked(index)->tag = tag;
 }
 int TreeView::image(int index) const {
-    return checked(this, index)->data(0, kImageRole).toInt();
+    return checked(index)->image;
 }
 void TreeView::setImage(int index, int image) {
-    QTreeWidgetItem* it = checked(this, index);
-    it->setData(0, kImageRole, image);
-    refreshIcon(it);
+    TreeModel::Node* node = checked(index);
+    node->image = image;
+    m_model->changed(node);
 }
 int TreeView::selectedImage(int index) const {
-    return checked(this, index)->data(0, kSelectedImageRole).toInt();
+    return checked(index)->selectedImage;
 }
 void TreeView::setSelectedImage(int index, int image) {
-    QTreeWidgetItem* it = checked(this, index);
-    it->setData(0, kSelectedImageRole, image);
-    refreshIcon(it);
+    TreeModel::Node* node = checked(index);
+    node->selectedImage = image;
+    m_model->changed(node);
 }
 bool TreeView::bold(int index) const {
-    return checked(this, index)->font(0).bold();
+    return checked(index)->bold;
 }
 void TreeView::setBold(int index, bool bold) {
-    QTreeWidgetItem* it = checked(this, index);
-    QFont f = it->font(0);
-    f.setBold(bold);
-    it->setFont(0, f);
+    TreeModel::Node* node = checked(index);
+    node->bold = bold;
+    m_model->changed(node);
 }
 QColor TreeView::foreColor(int index) const {
-    return checked(this, index)->foreground(0).color();
+    return m_model->foreColor(checked(index));
 }
 void TreeView::setForeColor(int index, const QColor& color) {
-    checked(this, index)->setForeground(0, color);
+    m_model->setForeColor(checked(index), color);
+}
+QString TreeView::toolTip(int index) const {
+    return m_model->toolTip(checked(index));
+}
+void TreeView::setToolTip(int index, const QString& text) {
+    m_model->setToolTip(checked(index), text);
 }
 bool TreeView::expanded(int index) const {
-    return checked(this, index)->isExpanded();
+    return isExpanded(modelIndex(index));
 }
 
 void TreeView::setExpanded(int index, bool expand) {
-    QTreeWidgetItem* it = checked(this, index);
-    if (it->isExpanded() == expand) {
+    const QModelIndex at = modelIndex(index);
+    if (isExpanded(at) == expand) {
         return;
     }
     // The view raises the expand or collapse event, also for a node without children.
-    it->setExpanded(expand);
+    QTreeView::setExpanded(at, expand);
 }
 
 int TreeView::parentOf(int index) const {
-    return indexOf(checked(this, index)->parent());
+    const TreeModel::Node* parent = checked(index)->parent;
+    return parent == nullptr ? 0 : parent->number;  // the root's number is 0
 }
 
 int TreeView::firstChild(int index) const {
-    QTreeWidgetItem* it = checked(this, index);
-    return it->childCount() > 0 ? indexOf(it->child(0)) : 0;
+    const TreeModel::Node* node = checked(index);
+    return node->children.empty() ? 0 : node->children.front()->number;
 }
 
 int TreeView::childCount(int index) const {
-    return checked(this, index)->childCount();
+    return static_cast<int>(checked(index)->children.size());
 }
 
 std::vector<int> TreeView::children(int index) const {
-    QTreeWidgetItem* it = checked(this, index);
+    const TreeModel::Node* node = checked(index);
     std::vector<int> out;
-    for (int i = 0; i < it->childCount(); ++i) {
-        out.push_back(indexOf(it->child(i)));
+    out.reserve(node->children.size());
+    for (const TreeModel::Node* child : node->children) {
+        out.push_back(child->number);
     }
     return out;
 }
 
 int TreeView::selectedIndex() const {
-    return indexOf(currentItem());
+    return indexOf(currentIndex());
 }
 
 void TreeView::select(int index) {
-    QTreeWidgetItem* it = checked(this, index);
-    setCurrentItem(it);
-    it->setSelected(true);
+    const QModelIndex at = modelIndex(index);
+    setCurrentIndex(at);
+    selectionModel()->select(at, QItemSelectionModel::Select);
 }
 
 int TreeView::nodeAt(const QPoint& point) const {
-    return indexOf(itemAt(point));
+    return indexOf(indexAt(point));
 }
 
 void TreeView::setDropHighlight(int index) {
-    if (m_dropHighlight != nullptr) {
-        m_dropHighlight->setBackground(0, QBrush());
-    }
-    m_dropHighlight = item(index);
-    if (m_dropHighlight != nullptr) {
-        m_dropHighlight->setBackground(0, palette().highlight());
-    }
+    m_model->setDropHighlight(m_model->node(index));
 }
 
 int TreeView::dropHighlight() const {
-    return indexOf(m_dropHighlight);
+    const TreeModel::Node* node = m_model->dropHighlight();
+    return node == nullptr ? 0 : node->number;
 }
 
 void TreeView::startLabelEdit(int index) {
-    QTreeWidgetItem* it = checked(this, index);
+    const QPersistentModelIndex node = handle(index);
+    checked(index);
     bool cancel = false;
     if (onBeforeLabelEdit) {
         onBeforeLabelEdit(index, cancel);
     }
-    if (cancel || !isValid(index) || item(index) != it) {
+    if (cancel || !node.isValid() || indexOf(node) != index) {
         return;
     }
-    {
-        // Making the node editable is a change of the item, not the end of an edit.
-        QSignalBlocker block(this);
-        it->setFlags(it->flags() | Qt::ItemIsEditable);
-    }
-    m_editing = it;
-    m_textBeforeEdit = it->text(0);
-    editItem(it, 0);
+    TreeModel::Node* it = m_model->nodeOf(node);
+    it->editable = true;  // a change of the node, not the end of an edit
+    m_editing = node;
+    m_textBeforeEdit = it->text;
+    edit(node);
 }
 
 void TreeView::commitData(QWidget* editor) {
     auto* line = qobject_cast<QLineEdit*>(editor);
-    QTreeWidgetItem* it = m_editing;
-    if (it == nullptr || line == nullptr) {
-        QTreeWidget::commitData(editor);
+    if (!m_editing.isValid() || line == nullptr) {
+        QTreeView::commitData(editor);
         return;
     }
-    m_editing = nullptr;
+    const QPersistentModelIndex node = m_editing;
+    m_editing = QPersistentModelIndex();
     const QString before = m_textBeforeEdit;
     QString newText = line->text();
     // The handler may show a window and let events run, which can remove the node.
-    const QPersistentModelIndex node = indexFromItem(it);
     const QPointer<TreeView> self(this);
     bool cancel = false;
     if (onAfterLabelEdit) {
-        onAfterLabelEdit(indexOf(it), newText, cancel);
+        onAfterLabelEdit(indexOf(node), newText, cancel);
     }
-    if (self == nullptr || !node.isValid() || itemFromIndex(node) != it) {
+    if (self == nullptr || !node.isValid()) {
         return;
     }
-    QSignalBlocker block(this);
-    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-    it->setText(0, cancel ? before : newText);
+    TreeModel::Node* it = m_model->nodeOf(node);
+    it->editable = false;
+    it->text = cancel ? before : newText;
+    m_model->changed(it);
 }
 
 void TreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Ended without a commit (Esc): the node keeps its text and no after-edit event is raised.
-    if (m_editing != nullptr) {
-        QSignalBlocker block(this);
-        m_editing->setFlags(m_editing->flags() & ~Qt::ItemIsEditable);
-        m_editing = nullptr;
+    if (m_editing.isValid()) {
+        m_model->nodeOf(m_editing)->editable = false;
+        m_editing = QPersistentModelIndex();
     }
-    QTreeWidget::closeEditor(editor, hint);
+    QTreeView::closeEditor(editor, hint);
+}
+
+void TreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    m_model->setCurrent(m_model->nodeOf(current));  // its selected picture
+    QTreeView::currentChanged(current, previous);
+}
+
+void TreeView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_model->setFont(font());
+    } else if (event->type() == QEvent::PaletteChange) {
+        m_model->setHighlight(palette().highlight());
+    }
+    QTreeView::changeEvent(event);
 }
 
 void TreeView::clickNode(int index) {
@@ -315,22 +275,11 @@ void TreeView::clickNode(int index) {
     }
 }
 
-void TreeView::refreshIcon(QTreeWidgetItem* it) const {
-    if (m_images == nullptr) {
-        return;
-    }
-    const int normal = it->data(0, kImageRole).toInt();
-    const int selected = it->data(0, kSelectedImageRole).toInt();
-    const int shown = (it == currentItem() && selected > 0) ? selected : normal;
-    QSignalBlocker block(const_cast<TreeView*>(this));
-    it->setIcon(0, shown > 0 ? m_images->icon(shown) : QIcon());
-}
-
 void TreeView::mousePressEvent(QMouseEvent* event) {
     // A right press leaves the selection where it was: what a pop-up offers is for the node that
     // was selected (and checked) by a click.
     if (event->button() != Qt::RightButton) {
-        QTreeWidget::mousePressEvent(event);
+        QTreeView::mousePressEvent(event);
     }
     if (onMouseDown) {
         onMouseDown(event->button(), event->modifiers(), event->position().toPoint());
@@ -338,35 +287,35 @@ void TreeView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TreeView::mouseMoveEvent(QMouseEvent* event) {
-    QTreeWidget::mouseMoveEvent(event);
+    QTreeView::mouseMoveEvent(event);
     if (onMouseMove) {
         onMouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
     }
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     if (onMouseUp) {
         onMouseUp(event->button(), event->modifiers(), event->position().toPoint());
     }
 }
 
 void TreeView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     if (onDblClick) {
         onDblClick();
     }
 }
 
 void TreeView::keyPressEvent(QKeyEvent* event) {
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
     if (onKeyDown) {
         onKeyDown(event->key(), event->modifiers());
     }
 }
 
 void TreeView::keyReleaseEvent(QKeyEvent* event) {
-    QTreeWidget::keyReleaseEvent(event);
+    QTreeView::keyReleaseEvent(event);
     if (onKeyUp) {
         onKeyUp(event->key(), event->modifiers());
     }

@@ -5,35 +5,32 @@
 // Events are plain callbacks that the window's handlers set.
 
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <vector>
 
 #include "platform/toolkit/image_list.h"
+#include "platform/toolkit/tree_model.h"
 
 namespace lrv {
 
-class TreeView : public QTreeWidget {
+class TreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit TreeView(QWidget* parent = nullptr);
 
-    void setImageList(const ImageList* images) { m_images = images; }
+    void setImageList(const ImageList* images);
 
-    int count() const { return static_cast<int>(m_nodes.size()); }
+    int count() const { return m_model->count(); }
     // Adds a node at the root (parent 0) or as the last child of node `parent`; returns its index.
     int add(int parent, const QString& text, int image = 0, int selectedImage = 0);
-    struct NewNode {
-        QString text;
-        QString tag;
-        int image = 0;
-        int selectedImage = 0;
-    };
+    using NewNode = TreeModel::NewNode;
     // Adds the nodes as the last children of `parent` (0: at the root) in one step, far cheaper
     // than one by one for a long listing; returns the index of the first (count() when none).
-    int addChildren(int parent, const std::vector<NewNode>& nodes);
+    int addChildren(int parent, std::vector<NewNode> nodes);
     void remove(int index);
     void clearNodes();
     bool isValid(int index) const { return index >= 1 && index <= count(); }
@@ -50,6 +47,8 @@ public:
     void setBold(int index, bool bold);
     QColor foreColor(int index) const;
     void setForeColor(int index, const QColor& color);
+    QString toolTip(int index) const;
+    void setToolTip(int index, const QString& text);
     bool expanded(int index) const;
     // Raises the expand or collapse event, as a user's click would.
     void setExpanded(int index, bool expanded);
@@ -67,8 +66,12 @@ public:
     // Starts editing a node's label; the before and after events run.
     void startLabelEdit(int index);
 
-    QTreeWidgetItem* item(int index) const;
-    int indexOf(const QTreeWidgetItem* item) const;
+    // A handle that follows a node while others are added or removed; invalid once it is gone.
+    QPersistentModelIndex handle(int index) const;
+    int indexOf(const QModelIndex& handle) const;  // 0 for a node that is gone
+    // Where a node is drawn, in the viewport's coordinates.
+    QRect nodeRect(int index) const;
+    void scrollToNode(int index);
 
     // Clicks a node as the user would: selects it and raises the node click.
     void clickNode(int index);
@@ -102,14 +105,15 @@ protected:
     // The end of a label edit: the after-edit event with the typed text, or nothing on Esc.
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void refreshIcon(QTreeWidgetItem* item) const;
+    TreeModel::Node* checked(int index) const;
+    QModelIndex modelIndex(int index) const;
 
-    const ImageList* m_images = nullptr;
-    std::vector<QTreeWidgetItem*> m_nodes;
-    QTreeWidgetItem* m_dropHighlight = nullptr;
-    QTreeWidgetItem* m_editing = nullptr;
+    TreeModel* m_model;
+    QPersistentModelIndex m_editing;
     QString m_textBeforeEdit;
 };
 
