@@ -550,7 +550,7 @@ def terminal_table(rows: list[Row]) -> str:
             )
         )
     widths = [max(len(r[i]) for r in table + [header]) for i in range(len(header))]
-    widths[0] = min(widths[0], 72)
+    widths[0] = min(widths[0], 80)
     fmt = lambda r: "  ".join(  # noqa: E731
         (c[: widths[i]] if i == 0 else c).ljust(widths[i]) if i == 0 else c.rjust(widths[i])
         for i, c in enumerate(r)
