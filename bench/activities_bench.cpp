@@ -22,6 +22,7 @@
 #include "activity_programs/quiz_window.h"
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_report.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
 #include "platform/system_port.h"
@@ -37,7 +38,8 @@ struct Figures {
 
 Figures measure(int runs, const std::function<void()>& work) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    const int count = lrv::bench::runs(runs);
+    for (int i = 0; i < count; ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
@@ -70,7 +72,7 @@ int windowChild(int argc, char** argv, const char* studySet, bool quiz) {
 // end is not counted.
 Figures processWindow(const QString& studySet, bool quiz) {
     std::vector<double> times;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < lrv::bench::runs(15); ++i) {
         QProcess child;
         QElapsedTimer timer;
         timer.start();
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
     std::printf(
         "click to activity started (10 sounds of %zu bytes): median %.2f ms, worst %.2f ms\n",
         rows[0].sound.size(), launch.median, launch.worst);
+    lrv::bench::report("activities.launch", launch.median, "ms");
+    lrv::bench::report("activities.launch.max", launch.worst, "ms");
 
     // Where the time goes.
     ActivityLauncher& launcher = window->activities().launcher();
@@ -163,6 +167,9 @@ int main(int argc, char** argv) {
         "  of which: collect and write the sounds %.2f ms, study-set file %.2f ms, "
         "start the process %.2f ms (medians)\n",
         collect.median, write.median, start.median);
+    lrv::bench::report("activities.collect", collect.median, "ms");
+    lrv::bench::report("activities.study_set", write.median, "ms");
+    lrv::bench::report("activities.start_process", start.median, "ms");
 
     const QString studySet = modMain::studySetFilePath();
     const Figures flash = measure(30, [&] {
@@ -172,6 +179,7 @@ int main(int argc, char** argv) {
     });
     std::printf("Flash cards window up from the study set: median %.2f ms, worst %.2f ms\n",
                 flash.median, flash.worst);
+    lrv::bench::report("activities.cards_in_process", flash.median, "ms");
     const Figures quiz = measure(30, [&] {
         activity::QuizWindow w(activity::readStudySetFile(studySet));
         w.show();
@@ -179,10 +187,14 @@ int main(int argc, char** argv) {
     });
     std::printf("Listening quiz window up from the study set: median %.2f ms, worst %.2f ms\n",
                 quiz.median, quiz.worst);
+    lrv::bench::report("activities.quiz_in_process", quiz.median, "ms");
     for (bool isQuiz : {false, true}) {
         const Figures up = processWindow(studySet, isQuiz);
         std::printf("%s: from exec to the window shown: median %.2f ms, worst %.2f ms\n",
                     isQuiz ? "Listening quiz" : "Flash cards", up.median, up.worst);
+        const std::string id = isQuiz ? "activities.quiz_exec" : "activities.cards_exec";
+        lrv::bench::report(id, up.median, "ms");
+        lrv::bench::report(id + ".max", up.worst, "ms");
     }
     modMain::Delete_Study_Files();
     delete window;

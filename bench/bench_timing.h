@@ -6,13 +6,16 @@
 #include <functional>
 #include <vector>
 
+#include "bench_report.h"
+
 namespace lrv::bench {
 
-// Runs `prepare` (not timed) and then `work` (timed) `runs` times.
+// Runs `prepare` (not timed) and then `work` (timed) `runs` times (fewer in a quick run).
 inline double medianMs(int runs, const std::function<void()>& prepare,
                        const std::function<void()>& work) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    const int count = lrv::bench::runs(runs);
+    for (int i = 0; i < count; ++i) {
         prepare();
         QElapsedTimer timer;
         timer.start();

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         });
     std::printf("tree fill, 501 installed + 50 x 20 virtual: %.1f ms (nodes %d)\n", fill,
                 tree.count());
+    lrv::bench::report("catalogue.tree_fill", fill, "ms");
 
     const int large = tree.children(1).back();
     const double list = medianMs(
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         [&] { browser.List_Subject_Phrases(subjects.tagItem(1, large)); });
     std::printf("listing a subject of 1000 phrases: %.1f ms (phrases %d)\n", list,
                 tree.childCount(large));
+    lrv::bench::report("catalogue.listing_1000", list, "ms");
 
     const double random = medianMs(
         7,
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
         [&] { tree.clickNode(3); });
     std::printf("ten random phrases across 501 subjects: %.1f ms (phrases %d)\n", random,
                 tree.childCount(tree.firstChild(3)));
+    lrv::bench::report("catalogue.random_501", random, "ms");
     delete window;
     return 0;
 }

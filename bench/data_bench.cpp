@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/recordset.h"
@@ -23,7 +24,8 @@ namespace {
 
 double medianMs(int runs, const std::function<void()>& action) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    const int count = lrv::bench::runs(runs);
+    for (int i = 0; i < count; ++i) {
         auto start = std::chrono::steady_clock::now();
         action();
         times.push_back(
@@ -136,20 +138,25 @@ int main() {
 
         long long filePages = static_cast<long long>(std::filesystem::file_size(subject) / 4096);
         std::printf(
-            "open + one-row query + close (Users.dat), median of 2000: %.3f ms (goal < 0.2)\n",
-            openQuery);
+            "open + one-row query + close (Users.dat), median of %d: %.3f ms (goal < 0.2)\n",
+            lrv::bench::runs(2000), openQuery);
         std::printf(
             "SELECT * FROM tblPhrases, %d phrases with %zu KB sounds, every text column,\n"
-            "  fresh connection each run, median of 30: %.3f ms (goal < 20; opening alone "
+            "  fresh connection each run, median of %d: %.3f ms (goal < 20; opening alone "
             "%.3f ms)\n",
-            kPhrases, kSoundSize / 1024, listAll, openOnly);
+            kPhrases, kSoundSize / 1024, lrv::bench::runs(30), listAll, openOnly);
         std::printf("  pages read by one listing: %d of the file's %lld (sounds: about %lld)\n",
                     listingPages, filePages, static_cast<long long>(kPhrases) * 26);
         std::printf(
-            "one 100 KB sound (recordset by number + bytes), median of 200: %.3f ms (goal < "
+            "one 100 KB sound (recordset by number + bytes), median of %d: %.3f ms (goal < "
             "1)\n",
-            oneSound);
-        if (soundBytes != 200 * kSoundSize || textBytes == 0) {
+            lrv::bench::runs(200), oneSound);
+        lrv::bench::report("data.users_query", openQuery, "ms");
+        lrv::bench::report("data.listing_1000", listAll, "ms");
+        lrv::bench::report("data.open", openOnly, "ms");
+        lrv::bench::report("data.listing_pages", listingPages, "pages");
+        lrv::bench::report("data.sound", oneSound, "ms");
+        if (soundBytes != std::size_t(lrv::bench::runs(200)) * kSoundSize || textBytes == 0) {
             std::printf("unexpected byte counts\n");
         }
     } catch (const DbError& error) {

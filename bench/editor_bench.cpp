@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
         "opening the editor, 501 installed + 50 folders x 20 subjects: %.1f ms "
         "(nodes %d + %d)\n",
         open, editor->TreeSubjects->count(), editor->TreeVirtual->count());
+    lrv::bench::report("editor.open", open, "ms");
 
     TreeView& left = *editor->TreeSubjects;
     TreeView& right = *editor->TreeVirtual;
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         "copying a subject of 25 phrases onto a folder of 20 subjects: %.1f ms "
         "(subjects now %d)\n",
         copy, right.childCount(folder));
+    lrv::bench::report("editor.copy", copy, "ms");
     delete editor;
     delete main;
     return 0;

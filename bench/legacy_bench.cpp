@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
 #include "legacy/child_reader.h"
 #include "legacy/converter.h"
 #include "legacy/jet_reader.h"
@@ -23,7 +24,8 @@ namespace {
 
 double medianMs(int runs, const std::function<void()>& action) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    const int count = lrv::bench::runs(runs);
+    for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
         action();
         times.push_back(
@@ -90,23 +92,32 @@ int main() {
     int n = 0;
 
     // Whole conversions of the public files: child, reader, new file, renames.
-    for (const char* name : {"jackcess_test2V2000.mdb", "jackcess_testUnicodeCompV2003.mdb",
-                             "mdbreader_V2000_with-password.mdb"}) {
+    const struct {
+        const char* name;
+        const char* id;
+    } files[] = {{"jackcess_test2V2000.mdb", "legacy.convert_test2"},
+                 {"jackcess_testUnicodeCompV2003.mdb", "legacy.convert_unicode"},
+                 {"mdbreader_V2000_with-password.mdb", "legacy.convert_password"}};
+    for (const auto& [name, id] : files) {
         const double ms = medianMs(kRuns, [&] {
             const std::string path = folder + "/f" + std::to_string(++n) + ".ger";
             fs::copy_file(dataFile(name), path);
             legacy::convertJet4File(path, data::DatabaseKind::InstalledSubject);
         });
-        std::printf("convert %-36s %8.1f ms (median of %d, copy included)\n", name, ms, kRuns);
+        std::printf("convert %-36s %8.1f ms (median of %d, copy included)\n", name, ms,
+                    lrv::bench::runs(kRuns));
+        lrv::bench::report(id, ms, "ms");
     }
 
     // The reading half alone, in its child: a 22,970-byte binary over six pages.
     const double read =
         medianMs(kRuns, [&] { legacy::readJetFileIsolated(dataFile("jackcess_test2V2000.mdb")); });
     std::printf("read in the child, test2V2000            %8.1f ms\n", read);
+    lrv::bench::report("legacy.read_child", read, "ms");
     const double inProcess =
         medianMs(kRuns, [&] { legacy::readJetFile(dataFile("jackcess_test2V2000.mdb")); });
     std::printf("read in this process, test2V2000         %8.1f ms\n", inProcess);
+    lrv::bench::report("legacy.read_in_process", inProcess, "ms");
 
     // The writing half at the size of a subject: 25 phrases with 100 KB sounds, through the
     // pipe's encoding as well.
@@ -118,6 +129,7 @@ int main() {
         }
     });
     std::printf("encode + decode 25 x 100 KB               %8.1f ms\n", pipe);
+    lrv::bench::report("legacy.pipe", pipe, "ms");
     const double write = medianMs(kRuns, [&] {
         const std::string path = folder + "/s" + std::to_string(++n) + ".ger";
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -125,6 +137,7 @@ int main() {
         legacy::installConverted(path, data::DatabaseKind::InstalledSubject, tables);
     });
     std::printf("write 25 x 100 KB subject, gate, renames  %8.1f ms\n", write);
+    lrv::bench::report("legacy.write_subject", write, "ms");
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "app/frm_main.h"
+#include "bench_report.h"
 #include "lrv-content/content_builder.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
@@ -45,7 +46,7 @@ struct Counts {
 Counts counts;
 
 // Runs the event loop for `seconds` and prints the share of one core used meanwhile.
-void measure(const char* phase, int seconds, double goalPercent) {
+void measure(const char* phase, const char* id, int seconds, double goalPercent) {
     counts = {};
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
@@ -61,6 +62,8 @@ void measure(const char* phase, int seconds, double goalPercent) {
         "%d  %s\n",
         phase, percent, elapsed, goalPercent, counts.rollTicks, counts.slideTicks,
         percent < goalPercent ? "ok" : "OVER");
+    lrv::bench::report(id, percent, "%");
+    lrv::bench::report(std::string(id) + ".roll_ticks", counts.rollTicks, "ticks");
     std::fflush(stdout);
 }
 
@@ -103,7 +106,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "mainwindow_bench: no login window after start-up\n");
         return 1;
     }
-    measure("1. login window, idle", seconds, 1);
+    measure("1. login window, idle", "idle.login", seconds, 1);
 
     login->ListView1->clickEntry(1);
     login->btnLogin[0]->click();
@@ -111,7 +114,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "mainwindow_bench: the login did not show the main window\n");
         return 1;
     }
-    measure("2. main window after a login, ticker rolling", seconds, 1);
+    measure("2. main window after a login, ticker rolling", "idle.main", seconds, 1);
 
     QTimer slider;
     bool in = false;
@@ -124,11 +127,11 @@ int main(int argc, char* argv[]) {
         }
     });
     slider.start(2000);
-    measure("3. main window, ticker rolling, menu sliding", seconds, 2);
+    measure("3. main window, ticker rolling, menu sliding", "idle.main_sliding", seconds, 2);
     slider.stop();
 
     main.btnChangeUser->click();
-    measure("4. login again, main window hidden", seconds, 1);
+    measure("4. login again, main window hidden", "idle.login_again", seconds, 1);
     std::fflush(stdout);
     std::_Exit(0);
 }

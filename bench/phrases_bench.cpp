@@ -13,6 +13,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_report.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
 #include "phrases/phrase_sound.h"
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
     const std::vector<int> phrases = tree.children(4);
     std::printf("sound: %zu bytes, phrases listed: %zu\n", sound.size(), phrases.size());
 
-    auto run = [&](int runs, bool fake) {
+    auto run = [&](int fullRuns, bool fake, const char* id) {
+        const int runs = lrv::bench::runs(fullRuns);
         port.fakeClock = fake;
         std::vector<double> toCall;
         std::vector<double> toStart;
@@ -143,21 +145,25 @@ int main(int argc, char** argv) {
             "to sound started median %.3f ms max %.3f ms\n",
             fake ? "pause skipped" : "beyond the 1 s pause", runs, call.median, call.max,
             start.median, start.max);
+        lrv::bench::report(id, start.median, "ms");
+        lrv::bench::report(std::string(id) + ".max", start.max, "ms");
     };
-    run(200, true);
-    run(10, false);
+    run(200, true, "phrases.sound_started_no_pause");
+    run(10, false, "phrases.sound_started");
 
     // The part of it that reads the sound and replaces the file.
     std::vector<double> writes;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < lrv::bench::runs(200); ++i) {
         QElapsedTimer timer;
         timer.start();
         phrases::writeSelectedPhraseSound(QStringLiteral("Food.ger"), 1 + i % 200);
         writes.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const Figures write = figures(writes);
-    std::printf("sound read and file replaced, 200 runs: median %.3f ms max %.3f ms\n",
-                write.median, write.max);
+    std::printf("sound read and file replaced, %zu runs: median %.3f ms max %.3f ms\n",
+                writes.size(), write.median, write.max);
+    lrv::bench::report("phrases.sound_file", write.median, "ms");
+    lrv::bench::report("phrases.sound_file.max", write.max, "ms");
 
     sound::stopAll();
     delete main;

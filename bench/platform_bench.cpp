@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_report.h"
 #include "loopback_server.h"
 #include "platform/download.h"
 #include "platform/services.h"
@@ -24,7 +25,8 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void benchDownload(const QTemporaryDir& dir, int bytes, int runs) {
+void benchDownload(const QTemporaryDir& dir, int bytes, int fullRuns, const char* id) {
+    const int runs = lrv::bench::runs(fullRuns);
     lrv::test::LoopbackServer server;
     if (!server.ok()) {
         std::printf("download: no loopback server\n");
@@ -45,9 +47,13 @@ void benchDownload(const QTemporaryDir& dir, int bytes, int runs) {
     std::printf(
         "download %7d bytes from loopback: median %.2f ms, max %.2f ms (%d runs, %d failed)\n",
         bytes, median(ms), *std::max_element(ms.begin(), ms.end()), runs, failed);
+    lrv::bench::report(id, median(ms), "ms");
+    lrv::bench::report(std::string(id) + ".max", *std::max_element(ms.begin(), ms.end()), "ms");
+    lrv::bench::report(std::string(id) + ".failed", failed, "runs");
 }
 
-void benchClick(const char* driver, int runs) {
+void benchClick(const char* driver, int fullRuns) {
+    const int runs = lrv::bench::runs(fullRuns);
     lrv::sound::stopAll();
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -60,6 +66,10 @@ void benchClick(const char* driver, int runs) {
     std::printf("click start (%s driver): median %.3f ms, max %.3f ms (%d runs, device %s)\n",
                 driver, median(ms), *std::max_element(ms.begin(), ms.end()), runs,
                 state.deviceOpen ? "opened" : "not available: nothing played");
+    const std::string id = std::string("platform.click_") + driver;
+    lrv::bench::report(id, median(ms), "ms");
+    lrv::bench::report(id + ".max", *std::max_element(ms.begin(), ms.end()), "ms");
+    lrv::bench::report(id + ".device_open", state.deviceOpen ? 1 : 0, "yes/no");
     lrv::sound::stopAll();
 }
 
@@ -73,8 +83,8 @@ int main(int argc, char* argv[]) {
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    benchDownload(dir, 1024, 50);
-    benchDownload(dir, 1024 * 1024, 20);
+    benchDownload(dir, 1024, 50, "platform.download_1k");
+    benchDownload(dir, 1024 * 1024, 20, "platform.download_1m");
     benchClick(dummy ? "dummy" : "default", 50);
     return 0;
 }

@@ -154,6 +154,12 @@ void listing(const QString& dir, const std::vector<data::Bytes>& sounds, int cou
         "listing %6d phrases  warm %7.1f ms  floor %7.1f ms  ratio %.2f   "
         "cold %7.1f ms  floor %7.1f ms  ratio %.2f   heap %.0f B/phrase\n",
         count, warm, floorWarm, warm / floorWarm, cold, floorCold, cold / floorCold, perPhrase);
+    const std::string id = "scaling.listing_" + std::to_string(count);
+    lrv::bench::report(id + ".warm", warm, "ms");
+    lrv::bench::report(id + ".warm.floor", floorWarm, "ms");
+    lrv::bench::report(id + ".cold", cold, "ms");
+    lrv::bench::report(id + ".cold.floor", floorCold, "ms");
+    lrv::bench::report(id + ".heap", perPhrase, "B");
     delete w.main;
 }
 
@@ -246,18 +252,21 @@ int main(int argc, char** argv) {
     }
     const double base = randomDraw(dir.path(), sounds, 10, 0);
     std::printf("ten random phrases over    10 subjects: %6.1f ms\n", base);
+    lrv::bench::report("scaling.random_10", base, "ms");
     for (int subjects : {500, 5000}) {
         const double ms = randomDraw(dir.path(), sounds, subjects, 0);
         std::printf(
             "ten random phrases over %5d subjects: %6.1f ms  (%.1f x the 10-subject "
             "figure)\n",
             subjects, ms, ms / base);
+        lrv::bench::report("scaling.random_" + std::to_string(subjects), ms, "ms");
     }
     const double huge = randomDraw(dir.path(), sounds, 10, 100000);
     std::printf(
         "ten random phrases, all from one subject of 100,000 phrases: %6.1f ms  (%.1f x "
         "the 10-subject figure)\n",
         huge, huge / base);
+    lrv::bench::report("scaling.random_huge", huge, "ms");
     std::printf("(the engine alone read %zu bytes of text)\n", floorBytes);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/frm_main.h"
+#include "bench_report.h"
 #include "platform/services.h"
 
 namespace {
@@ -114,6 +115,15 @@ int main(int argc, char* argv[]) {
     std::printf("login window painted    %8.1f ms (without the pause %.1f ms)%s\n", loginPainted,
                 loginPainted - pause, painted.seen ? "" : " NOT SEEN");
     std::printf("peak memory             %8.1f MB\n", usage.ru_maxrss / 1024.0);
+    lrv::bench::report("startup.main", beforeMain, "ms");
+    lrv::bench::report("startup.app", appReady, "ms");
+    lrv::bench::report("startup.splash", splashShown, "ms");
+    lrv::bench::report("startup.loaded", loaded - pause, "ms");
+    lrv::bench::report("startup.pause", pause, "ms");
+    if (painted.seen) {
+        lrv::bench::report("startup.login_painted", loginPainted - pause, "ms");
+    }
+    lrv::bench::report("startup.peak_memory", usage.ru_maxrss / 1024.0, "MB");
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/shared_state.h"
+#include "bench_report.h"
 #include "lrv-content/content_builder.h"
 #include "tracking/frm_admin.h"
 #include "tracking/score_store.h"
@@ -108,13 +109,16 @@ int main(int argc, char** argv) {
 
     const char* names[] = {"students", "activities", "subjects"};
     for (int view = 0; view < 3; ++view) {
-        const Timing choose = measure(7, [&](int) {
+        const Timing choose = measure(lrv::bench::runs(7), [&](int) {
             admin.cboView->setCurrentIndex(view);
             viewer.cboView_Click();
             QApplication::processEvents();
         });
         std::printf("view by %s: %d nodes, median %.1f ms (processor %.1f ms), max %.1f ms\n",
                     names[view], tree.count(), choose.median, choose.cpuMedian, choose.max);
+        const std::string id = std::string("tracking.") + names[view];
+        lrv::bench::report(id + ".view", choose.median, "ms");
+        lrv::bench::report(id + ".view.cpu", choose.cpuMedian, "ms");
 
         // Second-level nodes spread over the tree, each clicked once.
         std::vector<int> second;
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
             }
         }
         std::shuffle(second.begin(), second.end(), random);
-        second.resize(std::min<size_t>(second.size(), 60));
+        second.resize(std::min<size_t>(second.size(), size_t(lrv::bench::runs(60))));
         long listed = 0;
         const Timing click = measure(int(second.size()), [&](int i) {
             tree.clickNode(second[size_t(i)]);
@@ -141,11 +145,15 @@ int main(int argc, char** argv) {
         std::printf(
             "  reading a node's scores alone: median %.2f ms (processor %.2f ms), max %.2f ms\n",
             read.median, read.cpuMedian, read.max);
+        lrv::bench::report(id + ".read", read.median, "ms");
         std::printf(
             "  click a node (%zu nodes, %.1f lines on average): median %.2f ms (processor %.2f "
             "ms), max %.2f ms\n",
             second.size(), double(listed) / double(second.size()), click.median, click.cpuMedian,
             click.max);
+        lrv::bench::report(id + ".click", click.median, "ms");
+        lrv::bench::report(id + ".click.cpu", click.cpuMedian, "ms");
+        lrv::bench::report(id + ".click.lines", double(listed) / double(second.size()), "lines");
     }
     admin.Unload();
     QApplication::processEvents();

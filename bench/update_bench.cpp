@@ -11,6 +11,7 @@
 
 #include "app/build_info.h"
 #include "app/shared_state.h"
+#include "bench_report.h"
 #include "platform/download.h"
 #include "update/update_check.h"
 #include "version_server.h"
@@ -46,24 +47,29 @@ int main(int argc, char** argv) {
     tenMegabytes.prepend("YES,");
     const struct {
         const char* name;
+        const char* id;
         Answer answer;
     } cases[] = {
-        {"no version file (404)", withBody("not found", 404)},
-        {"an empty version file", withBody("")},
-        {"accepts and never answers", silence()},
-        {"10 MB with its length", withBody(tenMegabytes)},
-        {"10 MB without a length", withoutLength(tenMegabytes)},
+        {"no version file (404)", "update.not_found", withBody("not found", 404)},
+        {"an empty version file", "update.empty", withBody("")},
+        {"accepts and never answers", "update.silent", silence()},
+        {"10 MB with its length", "update.large_announced", withBody(tenMegabytes)},
+        {"10 MB without a length", "update.large_unannounced", withoutLength(tenMegabytes)},
         // Last: the server goes on dripping until its next byte finds the connection closed.
-        {"answers 2 bytes a second", trickle("NO,a slow message that takes its time", 500)},
+        {"answers 2 bytes a second", "update.trickle",
+         trickle("NO,a slow message that takes its time", 500)},
     };
     for (const auto& c : cases) {
         server.answer(version, c.answer);
         QElapsedTimer clock;
         clock.start();
         const bool closes = Check_For_Update();
-        std::printf("%-28s %8.1f ms  %s, files left: %d\n", c.name,
-                    double(clock.nsecsElapsed()) / 1e6, closes ? "true" : "false",
-                    int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const int left = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+        std::printf("%-28s %8.1f ms  %s, files left: %d\n", c.name, ms, closes ? "true" : "false",
+                    left);
+        lrv::bench::report(c.id, ms, "ms");
+        lrv::bench::report(std::string(c.id) + ".files_left", left, "files");
     }
     // A good answer: the download alone (the question box would wait for the user).
     QThread::msleep(600);
@@ -74,7 +80,9 @@ int main(int argc, char** argv) {
         downloadToFile(update::versionFileAddress(Captions(94), build::kVersionMajor,
                                                   build::kVersionMinor, build::kVersionRevision),
                        dir.path() + QStringLiteral("/v.txt"));
-    std::printf("%-28s %8.1f ms  %s\n", "a good version file", double(clock.nsecsElapsed()) / 1e6,
-                ok ? "downloaded" : "failed");
+    const double good = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%-28s %8.1f ms  %s\n", "a good version file", good, ok ? "downloaded" : "failed");
+    lrv::bench::report("update.good", good, "ms");
+    lrv::bench::report("update.good.downloaded", ok ? 1 : 0, "yes/no");
     return 0;
 }

@@ -1,4 +1,5 @@
-# Benchmarks: plain programs run by hand on a Release build; figures go to docs/performance.md.
+# Benchmarks: plain programs on a Release build, run together by bench/run-all, which writes
+# docs/performance.md. They never run in the test suite; only the report logic is tested.
 
 add_executable(data_bench ${CMAKE_SOURCE_DIR}/bench/data_bench.cpp)
 target_link_libraries(data_bench PRIVATE lrv_data)
@@ -38,3 +39,9 @@ add_executable(legacy_bench ${CMAKE_SOURCE_DIR}/bench/legacy_bench.cpp)
 target_link_libraries(legacy_bench PRIVATE lrv_legacy)
 target_compile_definitions(legacy_bench PRIVATE
   LRV_LEGACY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/legacy/data")
+
+# The report logic of bench/run-all (goals, ratios, growth) on canned output; no timing.
+find_program(LRV_PYTHON3 python3)
+if(LRV_PYTHON3)
+  add_test(NAME bench_report COMMAND ${LRV_PYTHON3} ${CMAKE_SOURCE_DIR}/bench/report_test.py)
+endif()
