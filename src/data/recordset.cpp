@@ -84,7 +84,7 @@ struct RecordsetState {
     bool readOnly = true;
     std::string table;       // the one table of an updatable recordset
     std::string rowSelect;   // its select list and FROM, for reading one row by rowid
-    std::string pageSelect;  // rowid and the select list of a range of rowids
+    std::string pageSelect;  // rowid and the select list, up to the test of the rowids
     bool currentDeleted = false;
     enum class Edit { None, AddNew, Change } edit = Edit::None;
     std::map<int, SqlValue> pending;  // by position
@@ -263,8 +263,7 @@ bool RecordsetState::openKeyset(sqlite3* db, const std::string& sql, sqlite3_stm
     columns = std::move(described);
     table = sqlite3_column_table_name(original, 0);
     rowSelect = "SELECT " + items.substr(2) + " FROM " + quoteName(table);
-    pageSelect = "SELECT rowid" + items + " FROM " + quoteName(table) +
-                 " WHERE rowid BETWEEN ? AND ? ORDER BY rowid";
+    pageSelect = "SELECT rowid" + items + " FROM " + quoteName(table) + " WHERE rowid ";
     readOnly = false;
     return true;
 }
@@ -306,7 +305,7 @@ Row RecordsetState::readRow(long long rowid) const {
     return row;
 }
 
-// Reads the values of the page of rows that holds `index`, by one range of keys.
+// Reads the values of the page of rows that holds `index` with one statement.
 void RecordsetState::loadPage(std::size_t index) const {
     if (rows[index].loaded) {
         return;
@@ -317,8 +316,30 @@ void RecordsetState::loadPage(std::size_t index) const {
         ++end;
     }
     sqlite3* db = handle();
-    Statement statement = prepare(db, pageSelect, path());
-    bindAll(statement.get(), {rows[begin].rowid, rows[end - 1].rowid}, path());
+    // Keys close together are read by their range. Keys spread over a large table (the rows a
+    // condition picked) are read by their list, so that the rows between are never read.
+    const std::size_t count = end - begin;
+    const bool dense =
+        static_cast<unsigned long long>(rows[end - 1].rowid - rows[begin].rowid) < 2 * count;
+    std::string sql = pageSelect;
+    SqlParameters keys;
+    if (dense) {
+        sql += "BETWEEN ? AND ?";
+        keys = {rows[begin].rowid, rows[end - 1].rowid};
+    } else {
+        sql += "IN (?";
+        sql.reserve(sql.size() + 2 * count + 20);
+        for (std::size_t i = begin; i < end; ++i) {
+            keys.emplace_back(rows[i].rowid);
+            if (i > begin) {
+                sql += ",?";
+            }
+        }
+        sql += ')';
+    }
+    sql += " ORDER BY rowid";
+    Statement statement = prepare(db, sql, path());
+    bindAll(statement.get(), keys, path());
     std::size_t next = begin;
     int rc;
     while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW && next < end) {

@@ -259,6 +259,38 @@ TEST_F(RecordsetTest, ARowDeletedBeforeItsValuesWereReadSaysSo) {
     EXPECT_EQ(rows.recordCount(), 600);
 }
 
+// The rows a condition picks lie close together or spread over the table; either way their
+// values come right, and a row deleted meanwhile says so without shifting the others.
+TEST_F(RecordsetTest, RowsPickedByAConditionComeRightWhereverTheyLie) {
+    {
+        Transaction transaction(db());
+        for (int i = 1; i <= 3000; ++i) {
+            const bool kept = i % 10 == 0 || (i > 1000 && i <= 1300);
+            addCaption(db(), (kept ? "keep " : "other ") + std::to_string(i), std::to_string(i));
+        }
+        transaction.commit();
+    }
+    Recordset rows(db(), "Select Spanish from tblCaptions where English like 'keep%'");
+    Connection other = open("Lorvanta.tpl", DatabaseKind::Template);
+    other.execute("DELETE FROM tblCaptions WHERE English IN ('keep 50', 'keep 1150')");
+    std::vector<std::string> seen;
+    for (; !rows.eof(); rows.moveNext()) {
+        try {
+            seen.push_back(rows.field(0).text());
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), errc::kError);
+            seen.push_back("gone");
+        }
+    }
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 3000; ++i) {
+        if (i % 10 == 0 || (i > 1000 && i <= 1300)) {
+            expected.push_back(i == 50 || i == 1150 ? "gone" : std::to_string(i));
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
 // ---- changing rows
 
 TEST_F(RecordsetTest, AddNewThenUpdateMakesTheNewRowCurrentWithItsKey) {
