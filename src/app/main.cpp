@@ -11,6 +11,7 @@
 #include "app/frm_main.h"
 #include "app/single_instance.h"
 #include "legacy/gui/legacy_hooks.h"
+#include "platform/temp_folder.h"
 
 int main(int argc, char* argv[]) {
     // Teachers convert files of the earlier edition without starting the windows.
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
                      "example under Xvfb), or QT_QPA_PLATFORM=offscreen.\n");
         return 2;
     }
+    lrv::usePrivateTempFolder();
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvanta"));

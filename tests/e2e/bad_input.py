@@ -505,7 +505,11 @@ def full_temporary_folder(build, artefacts, x):
         run.x.click(tree.point(1, indent=1))
         run.x.click(main.centre_of(*activity_button(0)))
         expect_message("the activity cannot be given its phrases")
-        stray = sorted(set(os.listdir(mount)) - {"filler"})
+        # A file system's root is shared by all users, so the program works in a folder of its
+        # user's own inside it: look for files at any depth.
+        stray = sorted(os.path.relpath(os.path.join(folder, name), mount)
+                       for folder, _, names in os.walk(mount) for name in names)
+        stray.remove("filler")
         run.expect(not stray, f"half-written files in the full temporary folder: {stray}")
         run.expect(digest(filler) == before, "the other file in the temporary folder changed")
         run.x.close(main)
