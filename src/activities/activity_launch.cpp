@@ -1,6 +1,7 @@
 #include "activities/activity_launch.h"
 
 #include <QFile>
+#include <cerrno>
 #include <stdexcept>
 
 #include "activities/study_set.h"
@@ -14,6 +15,7 @@
 #include "data/recordset.h"
 #include "data/subject_check.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
@@ -53,12 +55,18 @@ void fillSlot(int slot, const QString& file, const data::Recordset& row) {
     // A phrase without a recording gets an empty sound file, so every named file exists.
     const data::Bytes sound = row.field("bsound").bytes();
     QFile out(item.soundFile);
+    // Flushed here: a write that only filled the buffer has not reached the disk yet.
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(reinterpret_cast<const char*>(sound.data()), qint64(sound.size())) !=
-            qint64(sound.size())) {
-        const QString reason = out.errorString();
+            qint64(sound.size()) ||
+        !out.flush()) {
+        const int error = errno;
+        QString reason = out.errorString();
         out.close();
         QFile::remove(item.soundFile);
+        if (noRoomFor(item.soundFile, error)) {
+            reason = Captions(kDiskFullCaption) + vbCrLf + reason;
+        }
         throw WriteError(reason.toStdString());
     }
 }
@@ -150,7 +158,7 @@ void ActivityLauncher::launch(const QString& program) {
             } catch (const std::exception& e) {
                 Delete_Study_Files();
                 Show_Error_Report(QStringLiteral("Write_Study_File"),
-                                  Captions(160) + vbCrLf + QString::fromUtf8(e.what()));
+                                  Captions(160) + vbCrLf + errorText(e));
             }
         }
     }

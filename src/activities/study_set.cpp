@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
 #include "app/shared_state.h"
 #include "data/schema.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 
 namespace lrv::modMain {
@@ -90,13 +92,16 @@ void Write_Study_File() {
     QFile file(aside);
     const bool written =
         file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    int error = errno;
     const QString reason = file.errorString();
     file.close();
-    if (!written || std::rename(QFile::encodeName(aside).constData(),
-                                QFile::encodeName(path).constData()) != 0) {
+    const bool renamed = written && std::rename(QFile::encodeName(aside).constData(),
+                                                QFile::encodeName(path).constData()) == 0;
+    if (!renamed) {
+        error = written ? errno : error;
         QFile::remove(aside);
-        throw std::runtime_error(
-            (written ? QStringLiteral("the file could not be renamed") : reason).toStdString());
+        throwWriteFailure(path, written ? QStringLiteral("the file could not be renamed") : reason,
+                          error);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "data/recordset.h"
 #include "phrases/caption_text.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/frm_msgbox.h"
 #include "platform/services.h"
 #include "platform/system_port.h"
@@ -70,14 +71,15 @@ QString writeSelectedPhraseSound(const QString& subjectFile, long long number) {
     const auto size = static_cast<qint64>(bytes.size());
     if (!file.open() || file.write(reinterpret_cast<const char*>(bytes.data()), size) != size ||
         !file.flush()) {
-        throw std::runtime_error((path + QStringLiteral(": ") + file.errorString()).toStdString());
+        const int error = errno;
+        throwWriteFailure(path, path + QStringLiteral(": ") + file.errorString(), error);
     }
     if (::rename(QFile::encodeName(file.fileName()).constData(),
                  QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
-        throw std::runtime_error(
-            (path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)))
-                .toStdString());
+        throwWriteFailure(
+            path, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
+            error);
     }
     file.setAutoRemove(false);  // it is the sound file now
     return path;

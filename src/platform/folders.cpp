@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -158,6 +159,22 @@ bool isDiskFull(const std::exception& error) {
                noRoom(code.value());
     }
     return false;
+}
+
+bool noRoomFor(const QString& file, int error) {
+    if (noRoom(error)) {
+        return true;
+    }
+    struct statvfs room {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return ::statvfs(folder.constData(), &room) == 0 && room.f_bavail == 0;
+}
+
+void throwWriteFailure(const QString& file, const QString& text, int error) {
+    if (noRoomFor(file, error)) {
+        throw std::system_error(ENOSPC, std::generic_category(), file.toStdString());
+    }
+    throw std::runtime_error(text.toStdString());
 }
 
 QString Get_Application_Data_Folder() {

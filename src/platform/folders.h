@@ -38,6 +38,13 @@ QStringList unreadableFileNames(const QString& folder, const QString& pattern);
 bool isDiskFull(const std::exception& error);
 // The caption that says so in the user's language.
 inline constexpr int kDiskFullCaption = 156;
+// Whether a write to `file` that failed with `error` (errno right after the failure, 0 when it
+// was lost) failed for want of room: by the error, else by the room left where the file goes.
+bool noRoomFor(const QString& file, int error);
+// Throws the error for a failed write of `file`: a std::system_error naming the file when there
+// was no room (errorText() then leads with the disk-full caption), else a std::runtime_error
+// with `text`.
+[[noreturn]] void throwWriteFailure(const QString& file, const QString& text, int error);
 
 // The address users report problems to.
 inline constexpr const char* kSupportAddress = "support@lorvanta.example";

@@ -15,6 +15,7 @@
 #include "app/shared_state.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
+#include "support/small_disk.h"
 #include "support/unprivileged.h"
 
 namespace lrv::test {
@@ -344,6 +345,28 @@ TEST_F(Launch, ASoundFileThatCannotBeWrittenTakesTheOthersAlong) {
         EXPECT_FALSE(QFileInfo::exists(modMain::studySoundFilePath(slot))) << slot;
     }
     EXPECT_FALSE(QFileInfo::exists(modMain::studySetFilePath()));
+    EXPECT_TRUE(port.startedPrograms().empty());
+    EXPECT_TRUE(main().isEnabled());
+    EXPECT_FALSE(port.messages()[0].request.text.contains("C156"));  // not for want of room
+}
+
+TEST_F(Launch, AFullTemporaryFolderSaysTheDiskIsFull) {
+    test::SmallDisk disk(path("small").toStdString(), 64 << 10);
+    if (!disk.ok()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    }
+    addSubject(QStringLiteral("words.ger"), 5);
+    build();
+    qputenv("TMPDIR", QFile::encodeName(path("small")));
+    ASSERT_TRUE(disk.fill());
+    port.answerNext(MsgAnswer::OK);
+
+    launchFrom(installedNode(QStringLiteral("Words")));
+
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains("Get_Phraes_to_Study: C160\r\nC156\r\n"))
+        << port.messages()[0].request.text.toStdString();
+    EXPECT_TRUE(QDir(path("small")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(port.startedPrograms().empty());
     EXPECT_TRUE(main().isEnabled());
 }

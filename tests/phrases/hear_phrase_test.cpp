@@ -16,6 +16,7 @@
 #include "phrases/phrase_sound.h"
 #include "phrases/phrases_fixture.h"
 #include "platform/frm_msgbox.h"
+#include "support/small_disk.h"
 
 namespace lrv::test {
 namespace {
@@ -271,6 +272,27 @@ TEST_F(HearPhraseTest, ASoundFileThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(port.sounds().empty());
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_TRUE(port.messages()[0].request.text.contains("Listen_to_Phrase: "));
+    EXPECT_FALSE(port.messages()[0].request.text.contains("C156"));  // not for want of room
+}
+
+TEST_F(HearPhraseTest, AFullTemporaryFolderSaysTheDiskIsFull) {
+    test::SmallDisk disk(path(QStringLiteral("small")).toStdString(), 64 << 10);
+    if (!disk.ok()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    }
+    addSubjectRows(QStringLiteral("food.ger"), {{"Brot", "bread", "loaf", waveOf(50, 1), 0}});
+    build();
+    const int phrase = listSubject(QStringLiteral("Food"))[0];
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("small"))));
+    ASSERT_TRUE(disk.fill());
+    port.answerNext(MsgAnswer::OK);
+    doubleClick(phrase);
+    EXPECT_TRUE(port.sounds().empty());
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains("Listen_to_Phrase: C156\r\n"))
+        << port.messages()[0].request.text.toStdString();
+    EXPECT_EQ(QDir(path(QStringLiteral("small"))).entryList(QDir::Files),
+              QStringList{});  // nothing half-written beside the filler
 }
 
 TEST_F(HearPhraseTest, ThePopUpCommandHearsTheSelectedPhrase) {
