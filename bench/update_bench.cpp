@@ -14,7 +14,7 @@
 #include "bench_report.h"
 #include "platform/download.h"
 #include "update/update_check.h"
-#include "version_server.h"
+#include "support/http_server.h"
 
 using namespace lrv;
 using namespace lrv::test;
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("TMPDIR", dir.path().toUtf8());
-    VersionServer server;
+    HttpServer server;
     if (!server.ok()) {
         std::printf("no loopback server\n");
         return 1;

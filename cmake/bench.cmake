@@ -8,8 +8,10 @@ add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp $<TARGE
 target_link_libraries(startup_bench PRIVATE lrv_ui)
 
 add_executable(platform_bench ${CMAKE_SOURCE_DIR}/bench/platform_bench.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/loopback_server.cpp $<TARGET_OBJECTS:lrv_resources>)
-target_include_directories(platform_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
+  ${CMAKE_SOURCE_DIR}/tests/platform/loopback_server.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/http_server.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_include_directories(platform_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform
+  ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(platform_bench PRIVATE lrv_ui)
 
 add_executable(catalogue_bench ${CMAKE_SOURCE_DIR}/bench/catalogue_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
@@ -22,8 +24,8 @@ add_executable(tracking_bench ${CMAKE_SOURCE_DIR}/bench/tracking_bench.cpp $<TAR
 target_link_libraries(tracking_bench PRIVATE lrv_ui lrv_content_builder)
 
 add_executable(update_bench ${CMAKE_SOURCE_DIR}/bench/update_bench.cpp
-  ${CMAKE_SOURCE_DIR}/tests/update/version_server.cpp $<TARGET_OBJECTS:lrv_resources>)
-target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/update)
+  ${CMAKE_SOURCE_DIR}/tests/support/http_server.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(update_bench PRIVATE lrv_ui)
 
 add_executable(scaling_bench ${CMAKE_SOURCE_DIR}/bench/scaling_bench.cpp $<TARGET_OBJECTS:lrv_resources>)

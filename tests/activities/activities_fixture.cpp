@@ -13,14 +13,7 @@ namespace lrv::test {
 
 void ActivitiesFixture::SetUp() {
     AppFixture::SetUp();
-    Captions.redim(170);
-    for (int n = 1; n <= 169; ++n) {
-        Captions.set(n, QStringLiteral("C%1").arg(n));
-    }
-    ProgramCode = QStringLiteral("lrvger");
-    ProductTitle = QStringLiteral("Lorvanta German");
-    LanguageCode = QStringLiteral("ger");
-    LearnerLanguage = QStringLiteral("English");
+    setUpCourse(169);
     TargetLanguage = QStringLiteral("German");
     CurrentUser = QStringLiteral("Ana Díaz");
     EditionLevel = 3;

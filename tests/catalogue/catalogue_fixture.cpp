@@ -11,14 +11,7 @@ namespace lrv::test {
 
 void CatalogueFixture::SetUp() {
     AppFixture::SetUp();
-    Captions.redim(150);
-    for (int n = 1; n <= 149; ++n) {
-        Captions.set(n, QStringLiteral("C%1").arg(n));
-    }
-    ProgramCode = QStringLiteral("lrvger");
-    ProductTitle = QStringLiteral("Lorvanta German");
-    LanguageCode = QStringLiteral("ger");
-    LearnerLanguage = QStringLiteral("English");
+    setUpCourse(149);
     m_installed = makeFolder(QStringLiteral("installed"));
     m_virtual = makeFolder(QStringLiteral("virtual"));
     InstalledSubjectsDir = m_installed;

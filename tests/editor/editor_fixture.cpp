@@ -14,14 +14,7 @@ namespace lrv::test {
 
 void EditorFixture::SetUp() {
     AppFixture::SetUp();
-    Captions.redim(185);
-    for (int n = 1; n <= 184; ++n) {
-        Captions.set(n, QStringLiteral("C%1").arg(n));
-    }
-    ProgramCode = QStringLiteral("lrvger");
-    ProductTitle = QStringLiteral("Lorvanta German");
-    LanguageCode = QStringLiteral("ger");
-    LearnerLanguage = QStringLiteral("English");
+    setUpCourse(184);
     m_program = makeFolder(QStringLiteral("program"));
     m_installed = makeFolder(QStringLiteral("installed"));
     m_virtual = makeFolder(QStringLiteral("virtual"));

@@ -13,14 +13,7 @@ namespace lrv::test {
 
 void PhrasesFixture::SetUp() {
     AppFixture::SetUp();
-    Captions.redim(185);
-    for (int n = 1; n <= 184; ++n) {
-        Captions.set(n, QStringLiteral("C%1").arg(n));
-    }
-    ProgramCode = QStringLiteral("lrvger");
-    ProductTitle = QStringLiteral("Lorvanta German");
-    LanguageCode = QStringLiteral("ger");
-    LearnerLanguage = QStringLiteral("English");
+    setUpCourse(184);
     m_installed = makeFolder(QStringLiteral("installed"));
     m_virtual = makeFolder(QStringLiteral("virtual"));
     InstalledSubjectsDir = m_installed;

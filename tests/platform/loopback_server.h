@@ -1,5 +1,5 @@
 #pragma once
-// A tiny HTTP server on 127.0.0.1 and a free port, for download tests. It answers by path:
+// The download tests' HTTP server on 127.0.0.1. It answers by path:
 //   /ok/<n>     200 with n bytes
 //   /missing    404
 //   /silent     accepts and never answers
@@ -8,33 +8,22 @@
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
-#include <thread>
-#include <vector>
+
+#include "support/http_server.h"
 
 namespace lrv::test {
 
 class LoopbackServer {
 public:
     LoopbackServer();
-    ~LoopbackServer();
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    bool ok() const { return m_listener >= 0; }
-    QString url(const QString& path) const;
+    bool ok() const { return m_server.ok(); }
+    QString url(const QString& path) const { return m_server.url(path); }
     // The bytes /ok/<n> sends.
     static QByteArray body(int n);
 
 private:
-    void run();
-    void serve(int client);
-
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::vector<int> m_held;  // silent connections, closed at the end
+    HttpServer m_server;
 };
 
 }  // namespace lrv::test

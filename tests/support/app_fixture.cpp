@@ -27,6 +27,17 @@ void AppFixture::TearDown() {
     modMain::resetSharedState();
 }
 
+void AppFixture::setUpCourse(int lastCaption) {
+    Captions.redim(lastCaption + 1);
+    for (int n = 1; n <= lastCaption; ++n) {
+        Captions.set(n, QStringLiteral("C%1").arg(n));
+    }
+    ProgramCode = QStringLiteral("lrvger");
+    ProductTitle = QStringLiteral("Lorvanta German");
+    LanguageCode = QStringLiteral("ger");
+    LearnerLanguage = QStringLiteral("English");
+}
+
 QString AppFixture::path(const QString& relative) const {
     return m_dir.path() + QLatin1Char('/') + relative;
 }

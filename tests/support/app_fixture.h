@@ -19,6 +19,9 @@ protected:
     QString path(const QString& relative) const;
     // Makes a folder inside the fixture's folder and returns it with a trailing "/".
     QString makeFolder(const QString& relative) const;
+    // The course as a started program knows it: captions "C1" to "C<lastCaption>" (later
+    // numbers missing) and the German course's names.
+    static void setUpCourse(int lastCaption);
 
     QTemporaryDir m_dir;
     TestPort port;

@@ -13,7 +13,7 @@
 #include "support/app_fixture.h"
 #include "support/unprivileged.h"
 #include "update/update_check.h"
-#include "version_server.h"
+#include "support/http_server.h"
 
 namespace lrv::test {
 namespace {
@@ -50,7 +50,7 @@ protected:
     }
     QString downloadPage() const { return server.url(QStringLiteral("/download.htm")); }
 
-    VersionServer server;
+    HttpServer server;
 };
 
 TEST_F(UpdateCheckTest, TheLastLineDecidesWhatIsShownAndReturned) {

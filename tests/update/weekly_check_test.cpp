@@ -9,7 +9,7 @@
 #include "platform/registry.h"
 #include "support/app_fixture.h"
 #include "support/program_folder.h"
-#include "version_server.h"
+#include "support/http_server.h"
 
 namespace lrv::test {
 namespace {
@@ -45,7 +45,7 @@ protected:
         return QDate::currentDate().addDays(days).toString(Qt::ISODate);
     }
 
-    VersionServer server;
+    HttpServer server;
 };
 
 TEST_F(WeeklyCheckTest, ChecksOnceAWeekAndNeverStopsChecking) {

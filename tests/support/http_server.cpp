@@ -1,4 +1,4 @@
-#include "version_server.h"
+#include "support/http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 
 namespace lrv::test {
 
-VersionServer::VersionServer() {
+HttpServer::HttpServer() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0) {
         return;
@@ -30,7 +30,7 @@ VersionServer::VersionServer() {
     m_thread = std::thread([this] { run(); });
 }
 
-VersionServer::~VersionServer() {
+HttpServer::~HttpServer() {
     m_stop = true;
     if (m_thread.joinable()) {
         m_thread.join();
@@ -43,21 +43,26 @@ VersionServer::~VersionServer() {
     }
 }
 
-QString VersionServer::url(const QString& path) const {
+QString HttpServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
-void VersionServer::answer(const std::string& path, const Answer& answer) {
+void HttpServer::answer(const std::string& path, const Answer& answer) {
     std::lock_guard lock(m_mutex);
     m_answers[path] = answer;
 }
 
-std::vector<std::string> VersionServer::requested() const {
+void HttpServer::answerOthers(std::function<std::optional<Answer>(const std::string&)> rule) {
+    std::lock_guard lock(m_mutex);
+    m_others = std::move(rule);
+}
+
+std::vector<std::string> HttpServer::requested() const {
     std::lock_guard lock(m_mutex);
     return m_requested;
 }
 
-void VersionServer::run() {
+void HttpServer::run() {
     while (!m_stop) {
         pollfd p{m_listener, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) {
@@ -70,7 +75,7 @@ void VersionServer::run() {
     }
 }
 
-void VersionServer::serve(int client) {
+void HttpServer::serve(int client) {
     std::string request;
     char buffer[1024];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
@@ -94,11 +99,14 @@ void VersionServer::serve(int client) {
         std::lock_guard lock(m_mutex);
         m_requested.push_back(path);
         const auto found = m_answers.find(path);
-        if (found == m_answers.end()) {
+        std::optional<Answer> other;
+        if (found != m_answers.end()) {
+            a = found->second;
+        } else if (m_others && (other = m_others(path))) {
+            a = *other;
+        } else {
             a.status = 404;
             a.body = "not found";
-        } else {
-            a = found->second;
         }
     }
     if (a.silent) {
@@ -110,7 +118,8 @@ void VersionServer::serve(int client) {
         head += "Location: " + a.location + "\r\n";
     }
     if (a.announceLength) {
-        head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(a.announced >= 0 ? a.announced : a.body.size()) + "\r\n";
     }
     head += "\r\n";
     // The client may hang up early (a refused body): stop sending then.

@@ -1,13 +1,15 @@
 #pragma once
-// An HTTP server on 127.0.0.1 and a free port whose answers the test sets path by path, for the
-// update check. Paths without an answer get 404. It records the paths asked for and stops in its
-// destructor.
+// An HTTP server on 127.0.0.1 and a free port whose answers the test sets path by path (or by a
+// rule for paths it was not given), for downloads and the update check. Other paths get 404. It
+// records the paths asked for and stops in its destructor.
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@ struct Answer {
     bool silent = false;         // accept and never answer
     QByteArray location;         // a redirect's target
     int trickleMs = 0;           // > 0: the body byte by byte, this long apart
+    qint64 announced = -1;       // >= 0: the length announced instead of the body's
 };
 
 // The answers the tests use.
@@ -52,17 +55,19 @@ inline Answer redirectTo(const QByteArray& location) {
     return a;
 }
 
-class VersionServer {
+class HttpServer {
 public:
-    VersionServer();
-    ~VersionServer();
-    VersionServer(const VersionServer&) = delete;
-    VersionServer& operator=(const VersionServer&) = delete;
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
     bool ok() const { return m_listener >= 0; }
     // http://127.0.0.1:<port> followed by path.
     QString url(const QString& path) const;
     void answer(const std::string& path, const Answer& answer);
+    // Answers paths without an answer of their own; nothing: 404.
+    void answerOthers(std::function<std::optional<Answer>(const std::string& path)> rule);
     std::vector<std::string> requested() const;
 
 private:
@@ -75,6 +80,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::map<std::string, Answer> m_answers;
+    std::function<std::optional<Answer>(const std::string&)> m_others;
     std::vector<std::string> m_requested;
     std::vector<int> m_held;  // silent connections, closed at the end
 };
