@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/toolkit/cached_label.h"
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/tree_view.h"
@@ -149,6 +150,62 @@ TEST_F(TreeViewTest, DrawsEachNodeWithItsOwnLooks) {
     EXPECT_EQ(tree.dropHighlight(), 0);  // gone with its node
     tree.setToolTip(1, QString());
     EXPECT_FALSE(model.data(folder, Qt::ToolTipRole).isValid());
+}
+
+// The ticker's label paints a picture of its text: it must look exactly like a plain label, and
+// follow every change of text and looks.
+TEST_F(TreeViewTest, ACachedLabelLooksLikeAPlainLabelThroughEveryChange) {
+    QWidget window;
+    window.resize(400, 200);
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    QLabel plain(&window);
+    CachedLabel cached(&window);
+    for (QLabel* label : {&plain, static_cast<QLabel*>(&cached)}) {
+        label->setGeometry(0, 0, 300, 80);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextFormat(Qt::PlainText);
+    }
+    cached.move(0, 100);
+    window.show();
+    auto same = [&](const char* step) {
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        EXPECT_EQ(shot.copy(0, 0, 300, 80), shot.copy(0, 100, 300, 80)) << step;
+    };
+    const std::vector<std::pair<const char*, std::function<void(QLabel&)>>> steps = {
+        {"text",
+         [](QLabel& l) {
+             l.setText(QStringLiteral(
+                 "Willkommen! <b>Welcome</b> to a long text that wraps onto a second line"));
+         }},
+        {"new text", [](QLabel& l) { l.setText(QStringLiteral("Guten Tag")); }},
+        {"colour",
+         [](QLabel& l) {
+             QPalette p = l.palette();
+             p.setColor(QPalette::WindowText, Qt::blue);
+             l.setPalette(p);
+         }},
+        {"font",
+         [](QLabel& l) {
+             QFont f = l.font();
+             f.setPointSize(f.pointSize() + 6);
+             f.setUnderline(true);
+             l.setFont(f);
+         }},
+        {"size", [](QLabel& l) { l.resize(150, 80); }},
+    };
+    for (const auto& [what, change] : steps) {
+        change(plain);
+        change(cached);
+        same(what);
+    }
+    // A strip that comes into view, as the ticker rolls open, is painted from the picture.
+    cached.repaint(QRect(0, 40, 150, 10));
+    same("strip");
 }
 
 class LabelEditTest : public TreeViewTest {
