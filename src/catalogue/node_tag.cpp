@@ -1,5 +1,7 @@
 #include "catalogue/node_tag.h"
 
+#include <algorithm>
+
 namespace lrv {
 
 QString encodeTagElement(const QString& element) {
@@ -51,7 +53,8 @@ void TagWriter::add(std::string_view element) {
         m_bytes += '*';
     }
     m_first = false;
-    if (element.find_first_of("*%") == std::string_view::npos) {
+    // One pass over the bytes: find_first_of would search its set once per byte.
+    if (std::none_of(element.begin(), element.end(), [](char c) { return c == '*' || c == '%'; })) {
         m_bytes += element;
         return;
     }
