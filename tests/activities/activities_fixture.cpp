@@ -21,13 +21,7 @@ void ActivitiesFixture::SetUp() {
     m_installed = makeFolder(QStringLiteral("installed"));
     m_virtual = makeFolder(QStringLiteral("virtual"));
     m_activities = makeFolder(QStringLiteral("Activities"));
-    InstalledSubjectsDir = m_installed;
-    VirtualSubjectsDir = m_virtual;
-    m_main = new FrmMain();
-    main().File1.setPattern(QStringLiteral("*.ger"));
-    main().File1.setPath(m_installed);
-    main().File2.setPattern(QStringLiteral("*.vger"));
-    main().File2.setPath(m_virtual);
+    m_main = makeMainWindow(m_installed, m_virtual);
     main().ActivitiesDir = m_activities;
     main().FileAct.setPath(m_activities);
 }

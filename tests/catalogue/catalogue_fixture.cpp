@@ -14,13 +14,7 @@ void CatalogueFixture::SetUp() {
     setUpCourse(149);
     m_installed = makeFolder(QStringLiteral("installed"));
     m_virtual = makeFolder(QStringLiteral("virtual"));
-    InstalledSubjectsDir = m_installed;
-    VirtualSubjectsDir = m_virtual;
-    m_main = new FrmMain();
-    main().File1.setPattern(QStringLiteral("*.ger"));
-    main().File1.setPath(m_installed);
-    main().File2.setPattern(QStringLiteral("*.vger"));
-    main().File2.setPath(m_virtual);
+    m_main = makeMainWindow(m_installed, m_virtual);
 }
 
 void CatalogueFixture::TearDown() {

@@ -20,13 +20,7 @@ void EditorFixture::SetUp() {
     m_virtual = makeFolder(QStringLiteral("virtual"));
     content::makeVirtualSubjectFile((m_program + "custom.tpl").toStdString(), {});
     modMain::overrideProgramDir(m_program);
-    InstalledSubjectsDir = m_installed;
-    VirtualSubjectsDir = m_virtual;
-    m_main = new FrmMain();
-    m_main->File1.setPattern(QStringLiteral("*.ger"));
-    m_main->File1.setPath(m_installed);
-    m_main->File2.setPattern(QStringLiteral("*.vger"));
-    m_main->File2.setPath(m_virtual);
+    m_main = makeMainWindow(m_installed, m_virtual);
 }
 
 void EditorFixture::TearDown() {

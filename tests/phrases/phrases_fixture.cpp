@@ -16,13 +16,7 @@ void PhrasesFixture::SetUp() {
     setUpCourse(184);
     m_installed = makeFolder(QStringLiteral("installed"));
     m_virtual = makeFolder(QStringLiteral("virtual"));
-    InstalledSubjectsDir = m_installed;
-    VirtualSubjectsDir = m_virtual;
-    m_main = new FrmMain();
-    main().File1.setPattern(QStringLiteral("*.ger"));
-    main().File1.setPath(m_installed);
-    main().File2.setPattern(QStringLiteral("*.vger"));
-    main().File2.setPath(m_virtual);
+    m_main = makeMainWindow(m_installed, m_virtual);
     // The administrator's menu, as a login leaves it.
     main().mnuOption->setEnabled(true);
 }

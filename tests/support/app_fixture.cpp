@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "platform/system_port.h"
 
@@ -36,6 +37,17 @@ void AppFixture::setUpCourse(int lastCaption) {
     ProductTitle = QStringLiteral("Lorvanta German");
     LanguageCode = QStringLiteral("ger");
     LearnerLanguage = QStringLiteral("English");
+}
+
+FrmMain* AppFixture::makeMainWindow(const QString& installed, const QString& virtualDir) {
+    InstalledSubjectsDir = installed;
+    VirtualSubjectsDir = virtualDir;
+    auto* main = new FrmMain();
+    main->File1.setPattern(QStringLiteral("*.ger"));
+    main->File1.setPath(installed);
+    main->File2.setPattern(QStringLiteral("*.vger"));
+    main->File2.setPath(virtualDir);
+    return main;
 }
 
 QString AppFixture::path(const QString& relative) const {

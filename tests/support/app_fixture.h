@@ -8,6 +8,10 @@
 
 #include "support/test_port.h"
 
+namespace lrv {
+class FrmMain;
+}
+
 namespace lrv::test {
 
 class AppFixture : public ::testing::Test {
@@ -22,6 +26,9 @@ protected:
     // The course as a started program knows it: captions "C1" to "C<lastCaption>" (later
     // numbers missing) and the German course's names.
     static void setUpCourse(int lastCaption);
+    // A main window over the subject folders `installed` and `virtualDir`, built but neither
+    // loaded nor shown; the folders become the program's subject folders.
+    static FrmMain* makeMainWindow(const QString& installed, const QString& virtualDir);
 
     QTemporaryDir m_dir;
     TestPort port;
