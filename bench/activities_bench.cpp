@@ -22,6 +22,7 @@
 #include "activity_programs/quiz_window.h"
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_course.h"
 #include "bench_report.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
@@ -105,26 +106,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(activities);
     QDir().mkpath(dir.path() + "/virtual");
 
-    Captions.redim(170);
-    for (int n = 1; n <= 169; ++n) {
-        Captions.set(n, QStringLiteral("Caption %1").arg(n));
-    }
-    ProgramCode = "lrvger";
-    ProductTitle = "Lorvanta German";
-    LanguageCode = "ger";
-    LearnerLanguage = "English";
+    lrv::bench::setUpCourse(169);
     TargetLanguage = "German";
     CurrentUser = "Ana Diaz";
     AppDataDir = dir.path() + "/";
-    InstalledSubjectsDir = installed;
-    VirtualSubjectsDir = dir.path() + "/virtual/";
 
-    // Ten phrases of 100 KB of sound each (a 16-bit mono WAVE of 50,000 samples).
-    std::vector<content::PhraseRow> rows;
-    for (int i = 1; i <= 10; ++i) {
-        const std::string n = std::to_string(i);
-        rows.push_back({"Satz " + n, "phrase " + n, "other " + n, content::tinyWav(51200), 0});
-    }
+    // Ten phrases of 100 KB of sound each (a 16-bit mono WAVE of 51,200 samples).
+    const std::vector<content::PhraseRow> rows = lrv::bench::smallPhrases(10, 51200);
     content::makeInstalledSubject((installed + "bench.ger").toStdString(), "lrvger", rows);
     {
         QFile program(activities + "Bench.exe");
@@ -134,11 +122,7 @@ int main(int argc, char** argv) {
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
     }
 
-    auto* window = new FrmMain();
-    window->File1.setPattern("*.ger");
-    window->File1.setPath(installed);
-    window->File2.setPattern("*.vger");
-    window->File2.setPath(dir.path() + "/virtual");
+    auto* window = lrv::bench::makeMainWindow(installed, dir.path() + "/virtual/");
     window->ActivitiesDir = activities;
     window->FileAct.setPath(activities);
     window->FileAct.Refresh();

@@ -12,6 +12,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_course.h"
 #include "bench_timing.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
@@ -19,20 +20,10 @@
 
 using namespace lrv;
 
-namespace {
-
+using lrv::bench::makeMainWindow;
 using lrv::bench::medianMs;
-
-std::vector<content::PhraseRow> phrases(int count) {
-    std::vector<content::PhraseRow> rows;
-    for (int i = 1; i <= count; ++i) {
-        const std::string n = std::to_string(i);
-        rows.push_back({"Satz " + n, "phrase " + n, "other " + n, content::tinyWav(2000), 0});
-    }
-    return rows;
-}
-
-}  // namespace
+using lrv::bench::setUpCourse;
+using lrv::bench::smallPhrases;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,24 +35,17 @@ int main(int argc, char** argv) {
     QDir().mkpath(installed);
     QDir().mkpath(virtualDir);
 
-    Captions.redim(150);
-    for (int n = 1; n <= 149; ++n) {
-        Captions.set(n, QStringLiteral("Caption %1").arg(n));
-    }
-    ProgramCode = "lrvger";
-    LanguageCode = "ger";
-    InstalledSubjectsDir = installed;
-    VirtualSubjectsDir = virtualDir;
+    setUpCourse(149);
 
     std::printf("building fixtures...\n");
-    const auto small = phrases(20);
+    const auto small = smallPhrases(20);
     for (int i = 0; i < 500; ++i) {
         const QString name =
             QStringLiteral("Subject_number_%1.ger").arg(i, 3, 10, QLatin1Char('0'));
         content::makeInstalledSubject((installed + name).toStdString(), "lrvger", small);
     }
     content::makeInstalledSubject((installed + "zz_large.ger").toStdString(), "lrvger",
-                                  phrases(1000));
+                                  smallPhrases(1000));
     for (int f = 0; f < 50; ++f) {
         std::vector<content::VirtualSubjectRow> subjects;
         for (int s = 0; s < 20; ++s) {
@@ -71,11 +55,7 @@ int main(int argc, char** argv) {
             (virtualDir + QStringLiteral("Folder_%1.vger").arg(f)).toStdString(), subjects);
     }
 
-    auto* window = new FrmMain();
-    window->File1.setPattern("*.ger");
-    window->File1.setPath(installed);
-    window->File2.setPattern("*.vger");
-    window->File2.setPath(virtualDir);
+    auto* window = makeMainWindow(installed, virtualDir);
     TreeView& tree = *window->TreeFolders;
     SubjectTree& subjects = window->subjects();
     SubjectBrowser& browser = window->browser();

@@ -14,6 +14,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_course.h"
 #include "bench_timing.h"
 #include "editor/frm_custom_subject.h"
 #include "editor/phrase_copy.h"
@@ -24,16 +25,10 @@ using namespace lrv;
 
 namespace {
 
+using lrv::bench::makeMainWindow;
 using lrv::bench::medianMs;
-
-std::vector<content::PhraseRow> phrases(int count) {
-    std::vector<content::PhraseRow> rows;
-    for (int i = 1; i <= count; ++i) {
-        const std::string n = std::to_string(i);
-        rows.push_back({"Satz " + n, "phrase " + n, "other " + n, content::tinyWav(2000), 0});
-    }
-    return rows;
-}
+using lrv::bench::setUpCourse;
+using lrv::bench::smallPhrases;
 
 int findChild(const TreeView& tree, int parent, const QString& text) {
     for (int child : parent == 0 ? std::vector<int>{} : tree.children(parent)) {
@@ -64,27 +59,19 @@ int main(int argc, char** argv) {
     for (const QString& folder : {program, installed, virtualDir}) {
         QDir().mkpath(folder);
     }
-    Captions.redim(185);
-    for (int n = 1; n <= 184; ++n) {
-        Captions.set(n, QStringLiteral("Caption %1").arg(n));
-    }
-    ProgramCode = "lrvger";
-    LanguageCode = "ger";
-    ProductTitle = "Lorvanta German";
-    InstalledSubjectsDir = installed;
-    VirtualSubjectsDir = virtualDir;
+    setUpCourse(184);
     modMain::overrideProgramDir(program);
 
     std::printf("building fixtures...\n");
     content::makeVirtualSubjectFile((program + "custom.tpl").toStdString(), {});
-    const auto small = phrases(20);
+    const auto small = smallPhrases(20);
     for (int i = 0; i < 500; ++i) {
         const QString name =
             QStringLiteral("Subject_number_%1.ger").arg(i, 3, 10, QLatin1Char('0'));
         content::makeInstalledSubject((installed + name).toStdString(), "lrvger", small);
     }
     content::makeInstalledSubject((installed + "zz_market.ger").toStdString(), "lrvger",
-                                  phrases(25));
+                                  smallPhrases(25));
     for (int f = 0; f < 50; ++f) {
         std::vector<content::VirtualSubjectRow> subjects;
         for (int s = 0; s < 20; ++s) {
@@ -100,11 +87,7 @@ int main(int argc, char** argv) {
             subjects);
     }
 
-    auto* main = new FrmMain();
-    main->File1.setPattern("*.ger");
-    main->File1.setPath(installed);
-    main->File2.setPattern("*.vger");
-    main->File2.setPath(virtualDir);
+    auto* main = makeMainWindow(installed, virtualDir);
 
     FrmCustomSubject* editor = nullptr;
     const double open = medianMs(

@@ -13,6 +13,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_course.h"
 #include "bench_report.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
@@ -95,14 +96,7 @@ int main(int argc, char** argv) {
     qputenv("TMPDIR", dir.path().toUtf8());
     const QString installed = dir.path() + "/installed/";
     QDir().mkpath(installed);
-    Captions.redim(185);
-    for (int n = 1; n <= 184; ++n) {
-        Captions.set(n, QStringLiteral("Caption %1").arg(n));
-    }
-    ProgramCode = "lrvger";
-    LanguageCode = "ger";
-    InstalledSubjectsDir = installed;
-    VirtualSubjectsDir = dir.path() + "/virtual/";
+    lrv::bench::setUpCourse(184);
 
     // 51,200 samples of 16 bits: a WAVE file of 102,444 bytes, 6.4 seconds at 8 kHz.
     const content::Bytes sound = content::tinyWav(51200);
@@ -115,9 +109,7 @@ int main(int argc, char** argv) {
     BenchPort port(sys());
     installSystemPort(&port);
     port.timer.start();
-    auto* main = new FrmMain();
-    main->File1.setPattern(QStringLiteral("*.ger"));
-    main->File1.setPath(installed);
+    auto* main = lrv::bench::makeMainWindow(installed, dir.path() + "/virtual/");
     main->subjects().Create_Folders();
     main->subjects().Get_Subjects();
     TreeView& tree = *main->TreeFolders;

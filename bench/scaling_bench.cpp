@@ -23,6 +23,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "bench_course.h"
 #include "bench_timing.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
@@ -107,11 +108,7 @@ struct Window {
 };
 
 Window makeWindow(const QString& installed) {
-    auto* main = new FrmMain();
-    main->File1.setPattern("*.ger");
-    main->File1.setPath(installed);
-    main->File2.setPattern("*.vger");
-    main->File2.setPath(installed);
+    auto* main = lrv::bench::makeMainWindow(installed, installed);
     return {main, *main->TreeFolders, main->subjects(), main->browser()};
 }
 
@@ -121,7 +118,6 @@ void listing(const QString& dir, const std::vector<data::Bytes>& sounds, int cou
     const QString file = QStringLiteral("Big.ger");
     const std::string path = (installed + file).toStdString();
     content::makeInstalledSubject(path, "lrvger", phrases(count, sounds));
-    InstalledSubjectsDir = installed;
     Window w = makeWindow(installed);
     w.subjects.Create_Folders();
     w.subjects.Get_Subjects();
@@ -189,7 +185,6 @@ double randomDraw(const QString& dir, const std::vector<data::Bytes>& sounds, in
     }
     // An installed folder has not just changed: its listing is then kept between clicks.
     QThread::msleep(1200);
-    InstalledSubjectsDir = installed;
     Window w = makeWindow(installed);
     w.subjects.Create_Folders();
     w.subjects.Get_Subjects();
@@ -229,12 +224,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QTemporaryDir dir;
-    Captions.redim(160);
-    for (int n = 1; n <= 159; ++n) {
-        Captions.set(n, QStringLiteral("Caption %1").arg(n));
-    }
-    ProgramCode = "lrvger";
-    LanguageCode = "ger";
+    lrv::bench::setUpCourse(159);
     const std::vector<data::Bytes> sounds = shippedSounds(QString::fromLocal8Bit(argv[1]));
     if (sounds.empty()) {
         std::fprintf(stderr, "scaling_bench: no shipped sounds in %s\n", argv[1]);
