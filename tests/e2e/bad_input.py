@@ -42,6 +42,20 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def fill(mount):
+    """Fills the file system at `mount` to its last block with one file; returns its path."""
+    filler = os.path.join(mount, "filler")
+    fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        while os.write(fd, b"\x00" * 4096) > 0:
+            pass
+    except OSError:
+        pass  # full
+    finally:
+        os.close(fd)
+    return filler
+
+
 class Run(Journey):
     """One case: a program folder of its own, the shared display."""
 
@@ -112,15 +126,6 @@ class Run(Journey):
             self.x.focus(thing)
             self.x.key("Return")
             self.x.wait_gone(thing, timeout=15)
-
-    def close_login(self, login):
-        self.x.close(login)
-        try:
-            status = self.program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise StepFailed("the program did not end within 20 s of closing the login window")
-        self.ended = True
-        self.expect(status == 0, f"the program ended with status {status}")
 
     def no_sanitizer_report(self):
         self.log.flush()
@@ -285,10 +290,7 @@ def click_broken_subject(run):
 
 
 def end_with_close_box(run, main):
-    run.x.close(main)
-    status = run.program.wait(timeout=20)
-    run.ended = True
-    run.expect(status == 0, f"the program ended with status {status}")
+    run.close_and_end(main, "its main window")
     run.no_sanitizer_report()
 
 
@@ -361,7 +363,7 @@ def run_case(build, artefacts, x, name, prepare, expectation, check):
                 run.x.focus(login)  # as a click on it would
                 AT_LOGIN[name](run)
             else:
-                run.close_login(login)
+                run.close_and_end(login, "the login window")
         check(run, memo)
         return f"messages: {run.messages}"
     finally:
@@ -400,15 +402,7 @@ def full_disk(build, artefacts, x, scenario):
         if scenario == "save-profile":
             run.make_users([("Anna", "Berg")])
             profiles_before = run.profiles()
-        filler = os.path.join(mount, "filler")
-        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
-        try:
-            while os.write(fd, b"\x00" * 4096) > 0:
-                pass
-        except OSError:
-            pass  # full
-        finally:
-            os.close(fd)
+        filler = fill(mount)
         before = digest(filler)
         run.start()
         if scenario == "first-start":
@@ -438,7 +432,7 @@ def full_disk(build, artefacts, x, scenario):
                        "the profile window closed although the profile was not saved")
             run.x.click(profile.centre_of(*PROFILE_CANCEL))
             run.x.wait_gone(profile)
-            run.close_login(login)
+            run.close_and_end(login, "the login window")
             run.integrity(run.users)
             run.expect(run.profiles() == profiles_before,
                        f"the profiles changed: {run.profiles()!r}")
@@ -464,15 +458,7 @@ def full_temporary_folder(build, artefacts, x):
         return f"skipped: no small file system can be mounted here ({result.stderr.strip()})"
     try:
         run.make_users([("Anna", "Berg")])
-        filler = os.path.join(mount, "filler")
-        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
-        try:
-            while os.write(fd, b"\x00" * 4096) > 0:
-                pass
-        except OSError:
-            pass  # full
-        finally:
-            os.close(fd)
+        filler = fill(mount)
         before = digest(filler)
         run.start()
         login = run.answer_messages(until_login=True)
@@ -512,11 +498,7 @@ def full_temporary_folder(build, artefacts, x):
         stray.remove("filler")
         run.expect(not stray, f"half-written files in the full temporary folder: {stray}")
         run.expect(digest(filler) == before, "the other file in the temporary folder changed")
-        run.x.close(main)
-        status = run.program.wait(timeout=20)
-        run.ended = True
-        run.expect(status == 0, f"the program ended with status {status}")
-        run.no_sanitizer_report()
+        end_with_close_box(run, main)
         run.integrity(run.users)
         return f"messages: {run.messages}"
     finally:
@@ -556,7 +538,7 @@ def killed_save(build, artefacts, x, delays=(0.0, 0.002, 0.005, 0.02, 0.1)):
             # The program itself first: it must cope with what the kill left.
             run.start()
             login = run.answer_messages(until_login=True)
-            run.close_login(login)
+            run.close_and_end(login, "the login window")
             run.integrity(run.users)
             after = run.profiles()
             whole = before + "\n2|Carla|Lenz"

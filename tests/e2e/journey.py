@@ -225,6 +225,16 @@ class Journey:
         if not condition:
             raise StepFailed(message)
 
+    def close_and_end(self, window, what):
+        """Closes the program's last window with its close box: the program must end in order."""
+        self.x.close(window)
+        try:
+            status = self.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the program did not end within 20 s of closing {what}")
+        self.ended = True
+        self.expect(status == 0, f"the program ended with status {status}")
+
     # --- the journey --------------------------------------------------------------------------
 
     def run(self):
@@ -383,13 +393,7 @@ class Journey:
         self.expect(not extra, f"a student opened a window with the administration button: {extra}")
 
         self.step("quit with the main window's close box")
-        self.x.close(main)
-        try:
-            status = self.program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise StepFailed("the program did not end within 20 s of closing its main window")
-        self.ended = True
-        self.expect(status == 0, f"the program ended with status {status}")
+        self.close_and_end(main, "its main window")
 
         self.step("the files left behind")
         self.check_files_at_end()
@@ -401,13 +405,7 @@ class Journey:
         self.start_program(append=True)
         login = self.x.wait_window(login_name, timeout=60)
         self.shot("18-login-second-start", login)
-        self.x.close(login)
-        try:
-            status = self.program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise StepFailed("the program did not end within 20 s of closing the login window")
-        self.ended = True
-        self.expect(status == 0, f"the program ended with status {status}")
+        self.close_and_end(login, "the login window")
         self.check_files_at_end()
 
     def build_virtual_subject(self, main, subjects):
