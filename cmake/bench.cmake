@@ -16,9 +16,11 @@ target_link_libraries(platform_bench PRIVATE lrv_ui)
 
 add_executable(catalogue_bench ${CMAKE_SOURCE_DIR}/bench/catalogue_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(catalogue_bench PRIVATE lrv_ui lrv_content_builder)
+target_include_directories(catalogue_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 
 add_executable(phrases_bench ${CMAKE_SOURCE_DIR}/bench/phrases_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(phrases_bench PRIVATE lrv_ui lrv_content_builder)
+target_include_directories(phrases_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 
 add_executable(tracking_bench ${CMAKE_SOURCE_DIR}/bench/tracking_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(tracking_bench PRIVATE lrv_ui lrv_content_builder)
@@ -30,12 +32,14 @@ target_link_libraries(update_bench PRIVATE lrv_ui)
 
 add_executable(scaling_bench ${CMAKE_SOURCE_DIR}/bench/scaling_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(scaling_bench PRIVATE lrv_ui lrv_content_builder)
+target_include_directories(scaling_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 
 add_executable(mainwindow_bench ${CMAKE_SOURCE_DIR}/bench/mainwindow_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(mainwindow_bench PRIVATE lrv_ui lrv_content_builder)
 
 add_executable(editor_bench ${CMAKE_SOURCE_DIR}/bench/editor_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(editor_bench PRIVATE lrv_ui lrv_content_builder)
+target_include_directories(editor_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 
 add_executable(legacy_bench ${CMAKE_SOURCE_DIR}/bench/legacy_bench.cpp)
 target_link_libraries(legacy_bench PRIVATE lrv_legacy)

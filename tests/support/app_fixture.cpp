@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <vector>
 
-#include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "platform/system_port.h"
 
@@ -26,28 +25,6 @@ void AppFixture::SetUp() {
 void AppFixture::TearDown() {
     closeAllWindows();
     modMain::resetSharedState();
-}
-
-void AppFixture::setUpCourse(int lastCaption) {
-    Captions.redim(lastCaption + 1);
-    for (int n = 1; n <= lastCaption; ++n) {
-        Captions.set(n, QStringLiteral("C%1").arg(n));
-    }
-    ProgramCode = QStringLiteral("lrvger");
-    ProductTitle = QStringLiteral("Lorvanta German");
-    LanguageCode = QStringLiteral("ger");
-    LearnerLanguage = QStringLiteral("English");
-}
-
-FrmMain* AppFixture::makeMainWindow(const QString& installed, const QString& virtualDir) {
-    InstalledSubjectsDir = installed;
-    VirtualSubjectsDir = virtualDir;
-    auto* main = new FrmMain();
-    main->File1.setPattern(QStringLiteral("*.ger"));
-    main->File1.setPath(installed);
-    main->File2.setPattern(QStringLiteral("*.vger"));
-    main->File2.setPath(virtualDir);
-    return main;
 }
 
 QString AppFixture::path(const QString& relative) const {

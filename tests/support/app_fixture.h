@@ -6,11 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/course_setup.h"
 #include "support/test_port.h"
-
-namespace lrv {
-class FrmMain;
-}
 
 namespace lrv::test {
 
@@ -23,12 +20,10 @@ protected:
     QString path(const QString& relative) const;
     // Makes a folder inside the fixture's folder and returns it with a trailing "/".
     QString makeFolder(const QString& relative) const;
-    // The course as a started program knows it: captions "C1" to "C<lastCaption>" (later
-    // numbers missing) and the German course's names.
-    static void setUpCourse(int lastCaption);
-    // A main window over the subject folders `installed` and `virtualDir`, built but neither
-    // loaded nor shown; the folders become the program's subject folders.
-    static FrmMain* makeMainWindow(const QString& installed, const QString& virtualDir);
+    // Captions "C1" to "C<lastCaption>" and the course's names (support/course_setup.h).
+    static void setUpCourse(int lastCaption) {
+        test::setUpCourse(lastCaption, QStringLiteral("C"));
+    }
 
     QTemporaryDir m_dir;
     TestPort port;
