@@ -142,7 +142,14 @@ bool FrmLogin::Get_Users() {
         }
         return true;
     }
-    convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users"));
+    // A conversion that failed for a passing cause was reported and left the file as it is:
+    // the program ends without touching it, so that the next start tries again. Only a file its
+    // reader cannot read goes on to be kept aside as unreadable below.
+    if (convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users")) ==
+        LegacyOutcome::Later) {
+        EndProgram(0);
+        return false;
+    }
     std::vector<profiles::UserProfile> users;
     try {
         users = profiles::readUsers(path);
