@@ -61,3 +61,10 @@ if(TARGET tests_legacy)
   target_sources(tests_legacy PRIVATE ${CMAKE_SOURCE_DIR}/tests/catalogue/catalogue_fixture.cpp
     ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()
+
+# The real program's command line, without a display: mistakes refused, help and version.
+add_test(NAME app.command_line
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:lorvanta>
+                 -P ${CMAKE_SOURCE_DIR}/tests/app/command_line_run.cmake)
+set_tests_properties(app.command_line PROPERTIES TIMEOUT 120
+                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

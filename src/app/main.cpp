@@ -2,25 +2,55 @@
 // the start-up sequence, and unloading it ends the program.
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
-#include <cstring>
 
 #include "app/build_info.h"
+#include "app/command_line.h"
 #include "app/frm_main.h"
 #include "app/single_instance.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "platform/temp_folder.h"
 
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-    // Teachers convert files of the earlier edition without starting the windows.
-    if (argc > 1 && std::strcmp(argv[1], "--convert") == 0) {
-        QCoreApplication app(argc, argv);
-        QStringList files = QCoreApplication::arguments().mid(2);
-        return lrv::runConvertCommand(files);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QFile::decodeName(argv[i]);
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+    // Decided before anything else: a mistake or a question about the program opens no window
+    // and needs no display.
+    const lrv::cli::Decision decision = lrv::cli::decide(arguments);
+    switch (decision.action) {
+        case lrv::cli::Action::PrintHelp:
+            print(stdout, lrv::cli::helpText());
+            return decision.exitCode;
+        case lrv::cli::Action::PrintVersion:
+            print(stdout, lrv::cli::versionText());
+            return decision.exitCode;
+        case lrv::cli::Action::Refuse:
+            print(stderr, decision.message + QLatin1Char('\n'));
+            return decision.exitCode;
+        case lrv::cli::Action::Convert: {
+            // Teachers convert files of the earlier edition without starting the windows.
+            QCoreApplication app(argc, argv);
+            return lrv::runConvertCommand(decision.arguments);
+        }
+        case lrv::cli::Action::RunProgram:
+            break;
+    }
+    if (!decision.platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
                      "lorvanta: no display found. Start it on a desktop, or set DISPLAY (for "
