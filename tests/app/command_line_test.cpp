@@ -7,6 +7,7 @@
 
 #include "app/build_info.h"
 #include "app/command_line.h"
+#include "app/edition.h"
 
 namespace lrv::cli {
 namespace {
@@ -174,7 +175,12 @@ TEST(CommandLine, TheHelpListsEveryOptionAndTheVersionNamesTheEdition) {
                                .arg(build::kVersionMinor)
                                .arg(build::kVersionRevision);
     EXPECT_TRUE(version.startsWith(QStringLiteral("lorvanta (")));
-    EXPECT_TRUE(version.contains(QLatin1String(build::kProgramCode)));
+    const std::optional<Edition> edition = findEdition(QLatin1String(build::kProgramCode));
+    ASSERT_TRUE(edition.has_value());
+    EXPECT_TRUE(
+        version.contains(QStringLiteral("(%1, edition %2)")
+                             .arg(edition->productTitle, QLatin1String(build::kProgramCode))))
+        << version.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral(") ") + number + QLatin1Char('\n')))
         << version.toStdString();
 }

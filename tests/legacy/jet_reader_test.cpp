@@ -214,7 +214,7 @@ TEST(JetReader, HowTheChildEndsTellsAPassingFailureFromAnUnreadableFile) {
          "was not read within 1 seconds"},
         {"spins",
          spinningReader,
-         {seconds(1), seconds(120)},
+         {seconds(1), seconds(30)},
          Cause::Unreadable,
          "1 seconds of processor time"},
         {"crashes", crashingReader, {}, Cause::Unreadable, "its reader crashed"},
