@@ -50,6 +50,7 @@ void writeAll(int fd, const char* data, size_t size) {
     const auto seconds = static_cast<rlim_t>(std::max<std::int64_t>(1, cpuLimit.count()));
     const rlimit cpu{seconds, seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
+    ::signal(SIGXCPU, SIG_DFL);  // an ignored signal would be inherited
     // A damaged file must not leave core files behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
