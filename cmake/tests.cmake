@@ -44,13 +44,21 @@ function(lrv_add_test_folder folder)
 endfunction()
 
 foreach(folder data platform app catalogue activities profiles editor tracking mainwindow phrases update content
-    legacy)
+    legacy userdb)
   lrv_add_test_folder(${folder})
 endforeach()
 
 # The content tests read the built program folder.
 if(TARGET tests_content AND TARGET lrv_content)
   add_dependencies(tests_content lrv_content)
+endif()
+
+# The classroom tests load the module from the program folder and use the login fixture.
+if(TARGET tests_userdb)
+  add_dependencies(tests_userdb lrv_classroom)
+  # The tests look into the server as its superuser.
+  target_link_libraries(tests_userdb PRIVATE PkgConfig::LIBPQ)
+  target_sources(tests_userdb PRIVATE ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()
 
 # The public earlier-format test files.

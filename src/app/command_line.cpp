@@ -20,6 +20,12 @@ constexpr std::array kOptions{
            "convert files of the earlier edition (subject files, virtual subject files, "
            "Users.dat, also one set aside as Users.unreadable-...) in place, one line per file, "
            "and end; exit code 1 when one could not be converted"},
+    Option{"--classroom-init", nullptr, Action::ClassroomInit, 1, false, "CONNECTION",
+           "create the classroom schema on the PostgreSQL server named by a libpq connection "
+           "string or service=NAME, say what was done, and end"},
+    Option{"--classroom-import", nullptr, Action::ClassroomImport, 2, false, "CONNECTION USERS.DAT",
+           "bring the profiles and scores of a Users.dat into the classroom server (what is "
+           "there already is left as it is) and end"},
 };
 
 // Qt's documented options, which QApplication takes off the command line when the windows open.

@@ -10,11 +10,13 @@
 namespace lrv::cli {
 
 enum class Action {
-    RunProgram,    // the windows; Qt's own options may come along
-    PrintHelp,     // exit 0
-    PrintVersion,  // exit 0
-    Convert,       // --convert FILE...
-    Refuse,        // a mistake: one line on stderr, exit kUsageError
+    RunProgram,       // the windows; Qt's own options may come along
+    PrintHelp,        // exit 0
+    PrintVersion,     // exit 0
+    Convert,          // --convert FILE...
+    ClassroomInit,    // --classroom-init CONNECTION
+    ClassroomImport,  // --classroom-import CONNECTION USERS.DAT
+    Refuse,           // a mistake: one line on stderr, exit kUsageError
 };
 
 inline constexpr int kUsageError = 2;

@@ -13,6 +13,8 @@
 #include "app/single_instance.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "platform/temp_folder.h"
+#include "userdb/background_forwarder.h"
+#include "userdb/classroom_commands.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ int main(int argc, char* argv[]) {
             QCoreApplication app(argc, argv);
             return lrv::runConvertCommand(decision.arguments);
         }
+        case lrv::cli::Action::ClassroomInit:
+        case lrv::cli::Action::ClassroomImport: {
+            // Setting up a classroom server and bringing a machine's profiles in, without windows.
+            QCoreApplication app(argc, argv);
+            return lrv::userdb::runClassroomCommand(
+                decision.action == lrv::cli::Action::ClassroomInit
+                    ? QStringLiteral("--classroom-init")
+                    : QStringLiteral("--classroom-import"),
+                decision.arguments, stdout, stderr);
+        }
         case lrv::cli::Action::RunProgram:
             break;
     }
@@ -77,5 +89,7 @@ int main(int argc, char* argv[]) {
     }
     instance.onRaiseRequested = lrv::raiseProgramWindow;
     lrv::FrmMain::get();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    lrv::userdb::stopForwarding();
+    return code;
 }

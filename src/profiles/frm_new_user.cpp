@@ -12,6 +12,8 @@
 #include "profiles/frm_login.h"
 #include "profiles/profile_common.h"
 #include "profiles/user_store.h"
+#include "userdb/server/classroom_server.h"
+#include "userdb/user_database.h"
 
 namespace lrv {
 
@@ -217,8 +219,16 @@ bool FrmNewUser::saveNewProfile(const QString& first, const QString& last, const
     }
     long long id = 0;
     try {
-        id = profiles::addUser(profiles::userDatabasePath(), first, last,
-                               chkPassword->isChecked() ? password : QString(), face);
+        id = userdb::current().addUser(first, last, chkPassword->isChecked() ? password : QString(),
+                                       face);
+    } catch (const userdb::ServerError& e) {
+        // Another machine made the same name a moment ago.
+        if (e.kind() == userdb::ServerError::Kind::DuplicateName) {
+            profiles::showNotice(cap(42));
+        } else {
+            reportSaveFailure(errorText(e));
+        }
+        return false;
     } catch (const std::exception& e) {
         reportSaveFailure(errorText(e));
         return false;
@@ -231,7 +241,8 @@ bool FrmNewUser::saveNewProfile(const QString& first, const QString& last, const
     list->setSubItem(n, FrmLogin::kId, QString::number(id));
     list->setSubItem(n, FrmLogin::kFirstName, first);
     list->setSubItem(n, FrmLogin::kLastName, last);
-    list->setSubItem(n, FrmLogin::kPassword, chkPassword->isChecked() ? password : QString());
+    list->setSubItem(n, FrmLogin::kPassword,
+                     FrmLogin::listedPassword(chkPassword->isChecked() ? password : QString()));
     list->setSubItem(n, FrmLogin::kIcon, QString::number(face));
     if (list->count() == 1) {
         // The very first profile is the administrator.
@@ -256,7 +267,14 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
         if (!isNumber) {
             throw data::DbError(data::errc::kMismatch, "The profile has no valid key.");
         }
-        profiles::updateUser(profiles::userDatabasePath(), id, first, last, password, face);
+        userdb::current().updateUser(id, login->txtPassword->text(), first, last, password, face);
+    } catch (const userdb::ServerError& e) {
+        if (e.kind() == userdb::ServerError::Kind::DuplicateName) {
+            profiles::showNotice(cap(42));
+        } else {
+            reportSaveFailure(errorText(e));
+        }
+        return false;
     } catch (const std::exception& e) {
         reportSaveFailure(errorText(e));
         return false;
@@ -268,7 +286,7 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
     list->setSmallIcon(entry, face);
     list->setSubItem(entry, FrmLogin::kFirstName, first);
     list->setSubItem(entry, FrmLogin::kLastName, last);
-    list->setSubItem(entry, FrmLogin::kPassword, password);
+    list->setSubItem(entry, FrmLogin::kPassword, FrmLogin::listedPassword(password));
     list->setSubItem(entry, FrmLogin::kIcon, QString::number(face));
     if (!txtPassword->text().isEmpty()) {
         login->lblPassword->show();
