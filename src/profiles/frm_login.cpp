@@ -145,6 +145,8 @@ bool FrmLogin::Get_Users() {
             return false;
         }
     }
+    // Each login asks the setting again: a server missed at the last one may be back.
+    userdb::resetCurrent();
     if (!userdb::current().passwordsKnown()) {
         if (Get_Server_Users()) {
             return true;

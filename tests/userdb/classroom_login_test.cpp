@@ -109,7 +109,7 @@ TEST_F(ClassroomLoginTest, ANameAnotherMachineTookAMomentAgoGetsCaption42) {
         profile.btnEdit[0]->click();
     });
     login.btnLogin_Click(1);
-    ASSERT_EQ(port.modalsShown().size(), 3u);
+    ASSERT_EQ(port.modalsShown().size(), 2u);
     EXPECT_EQ(port.modalsShown()[1], QStringLiteral("frmMsgBox: ") + caption(42));
     EXPECT_EQ(server().sql(QStringLiteral("SELECT string_agg(first_name || ' ' || last_name, ',' "
                                           "ORDER BY id) FROM lorvanta.profiles"),

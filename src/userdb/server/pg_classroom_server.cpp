@@ -245,6 +245,8 @@ private:
             }
             throw ServerError(Kind::Unreachable, cause);
         }
+        // The server's notices (a restart announced, say) are nothing for the student.
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
         if (checkSchema) {
             try {
                 checkVersion();
@@ -288,8 +290,10 @@ private:
         for (const Param& p : params) {
             values.push_back(p ? p->c_str() : nullptr);
         }
-        Result r(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                              values.data(), nullptr, nullptr, 0));
+        // Without parameters several statements may run at once (the schema).
+        Result r(values.empty() ? PQexec(m_conn, sql.c_str())
+                                : PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()),
+                                               nullptr, values.data(), nullptr, nullptr, 0));
         const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             return r;
