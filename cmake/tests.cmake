@@ -58,6 +58,8 @@ if(TARGET tests_userdb)
   add_dependencies(tests_userdb lrv_classroom)
   # The tests look into the server as its superuser.
   target_link_libraries(tests_userdb PRIVATE PkgConfig::LIBPQ)
+  target_compile_definitions(tests_userdb PRIVATE
+    LRV_CAPTIONS_TSV="${CMAKE_SOURCE_DIR}/content/captions.tsv")
   target_sources(tests_userdb PRIVATE ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()
 

@@ -3,6 +3,7 @@
 // profiles), a name another machine took a moment ago, and the administrator's class view.
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTest>
 
 #include "app/shared_state.h"
@@ -150,8 +151,74 @@ TEST_F(ClassroomLoginTest, TheAdministratorsViewerShowsTheWholeClass) {
     EXPECT_EQ(w.ListView1->text(1), QStringLiteral("Ben Brown"));
     EXPECT_EQ(w.ListView1->subItem(1, 1), QStringLiteral("8/10"));
     EXPECT_EQ(w.ListView1->text(2), QStringLiteral("Cy Open"));
-    test::saveScreenshot(w, QStringLiteral("classroom-scores.png"));
     EXPECT_TRUE(port.messages().empty());
+}
+
+// The picture of the score viewer in classroom mode, in the shipped English texts, for the
+// README (taken when LRV_SCREENSHOT_DIR is set).
+TEST_F(ClassroomLoginTest, ScreenshotOfAClassInTheScoreViewer) {
+    QFile table(QStringLiteral(LRV_CAPTIONS_TSV));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!table.atEnd()) {
+        const QStringList cells = QString::fromUtf8(table.readLine()).split(QLatin1Char('\t'));
+        bool number = false;
+        const int n = cells[0].toInt(&number);
+        if (number && n < Captions.upperBound() && cells.size() > 1) {
+            Captions.set(n, cells[1]);
+        }
+    }
+    auto c = client();
+    const char* students[] = {"Dana Fox", "Eli Grant", "Femi Hart", "Gus Ives"};
+    int face = 6;
+    for (const char* name : students) {
+        face += 5;
+        const QString full = QString::fromLatin1(name);
+        c->addProfile(full.section(QLatin1Char(' '), 0, 0).toStdString(),
+                      full.section(QLatin1Char(' '), 1).toStdString(), userdb::folded(full), "",
+                      face);
+    }
+    const char* names[] = {"Ben Brown", "Cy Open",   "Dana Fox",
+                           "Eli Grant", "Femi Hart", "Gus Ives"};
+    int row = 0;
+    for (const char* name : names) {
+        for (const char* activity : {"Listening quiz", "Flash cards"}) {
+            for (const char* subject : {"Greetings", "Food", "Numbers"}) {
+                ++row;
+                c->addScore(
+                    {"s" + std::to_string(row),
+                     userdb::folded(QString::fromLatin1(name)),
+                     name,
+                     activity,
+                     subject,
+                     std::to_string(3 + row * 7 % 8) + "/10",
+                     {},
+                     "2026-12-1" + std::to_string(row % 3),
+                     "0" + std::to_string(8 + row % 2) + ":1" + std::to_string(row % 6) + ":00"});
+            }
+        }
+    }
+    FrmLogin& login = FrmLogin::get();
+    login.Show();
+    logInAs(login, QStringLiteral("Ada Admin"), QStringLiteral("KEY"));
+    FrmAdmin& w = FrmAdmin::get();
+    w.Show();
+    w.cboView->setCurrentIndex(0);
+    emit w.cboView->activated(0);
+    TreeView& tree = *w.TreeView1;
+    int quiz = 0;
+    for (int n = 1; n <= tree.count(); ++n) {
+        if (tree.parentOf(n) == 0 && tree.text(n) == QStringLiteral("Dana Fox")) {
+            tree.setExpanded(n, true);
+        }
+        if (tree.parentOf(n) != 0 && tree.text(tree.parentOf(n)) == QStringLiteral("Dana Fox") &&
+            tree.text(n) == QStringLiteral("Listening quiz")) {
+            quiz = n;
+        }
+    }
+    ASSERT_NE(quiz, 0);
+    w.viewer().TreeView1_NodeClick(quiz);
+    EXPECT_EQ(w.ListView1->count(), 3);
+    test::saveScreenshot(w, QStringLiteral("classroom-scores.png"));
 }
 
 TEST_F(ClassroomLoginTest, TheViewerOfAStudentWithoutTheAdministratorsPasswordShowsNothing) {

@@ -246,7 +246,8 @@ private:
             throw ServerError(Kind::Unreachable, cause);
         }
         // The server's notices (a restart announced, say) are nothing for the student.
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
         if (checkSchema) {
             try {
                 checkVersion();
