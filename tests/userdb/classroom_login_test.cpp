@@ -12,6 +12,7 @@
 #include "profiles/frm_new_user.h"
 #include "tracking/frm_admin.h"
 #include "tracking/score_viewer.h"
+#include "userdb/background_forwarder.h"
 #include "userdb/classroom.h"
 #include "userdb/user_database.h"
 
@@ -235,6 +236,72 @@ TEST_F(ClassroomLoginTest, TheViewerOfAStudentWithoutTheAdministratorsPasswordSh
     ASSERT_FALSE(port.modalsShown().empty());
     EXPECT_TRUE(port.modalsShown().back().contains(QStringLiteral("administrator")))
         << port.modalsShown().back().toStdString();
+}
+
+}  // namespace
+}  // namespace lrv
+
+namespace lrv {
+namespace {
+
+// Two homes of one machine (two students' accounts) and one server: a profile made in the
+// first logs in from the second, the scores of both arrive, the administrator sees both, and
+// a score made while the server is down arrives once it is back.
+TEST_F(ClassroomLoginTest, TwoHomesShareOneServer) {
+    const QString homeB = makeFolder(QStringLiteral("appdata-b"));
+
+    // Home A: a new profile, made on the server through the profile window, then logged in.
+    FrmLogin* login = &FrmLogin::get();
+    login->Show();
+    expectModal(QStringLiteral("frmNewUser"), [](Form& form) {
+        auto& profile = static_cast<FrmNewUser&>(form);
+        profile.txtFirst->setText(QStringLiteral("Fay"));
+        profile.txtLast->setText(QStringLiteral("Lin"));
+        profile.chkPassword->setChecked(true);
+        profile.txtPassword->setText(QStringLiteral("Pw1"));
+        profile.txtPassword2->setText(QStringLiteral("Pw1"));
+        profile.btnEdit[0]->click();
+    });
+    login->btnLogin_Click(1);
+    logInAs(*login, QStringLiteral("Fay Lin"), QStringLiteral("pw1"));
+    ASSERT_EQ(CurrentUser, QStringLiteral("Fay Lin"));
+    addLocalScore(QStringLiteral("Fay Lin"), QStringLiteral("Quiz"), QStringLiteral("Home A"),
+                  QStringLiteral("1/3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverScores() == 1; }, 15000));
+
+    // Home B: the same profile logs in; its score arrives too.
+    userdb::stopForwarding();
+    AppDataDir = homeB;
+    CurrentUser.clear();
+    login = &FrmLogin::get();
+    login->Show();
+    ASSERT_NE(entryNamed(*login, QStringLiteral("Fay Lin")), 0);
+    logInAs(*login, QStringLiteral("Fay Lin"), QStringLiteral("PW1"));
+    ASSERT_EQ(CurrentUser, QStringLiteral("Fay Lin"));
+    addLocalScore(QStringLiteral("Fay Lin"), QStringLiteral("Quiz"), QStringLiteral("Home B"),
+                  QStringLiteral("2/3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverScores() == 2; }, 15000));
+
+    // The administrator's viewer in home B lists both.
+    login = &FrmLogin::get();
+    login->Show();
+    logInAs(*login, QStringLiteral("Ada Admin"), QStringLiteral("key"));
+    FrmAdmin& w = FrmAdmin::get();
+    w.Show();
+    w.cboView->setCurrentIndex(2);
+    emit w.cboView->activated(2);
+    EXPECT_EQ(w.TreeView1->text(1), QStringLiteral("Home A"));
+    EXPECT_EQ(w.TreeView1->count(), 2 + 2 * 4);  // two subjects, each with the four students
+    w.Unload();
+
+    // Server down: a third score waits in home B, and arrives once the server is back.
+    server().stopImmediately();
+    addLocalScore(QStringLiteral("Fay Lin"), QStringLiteral("Cards"), QStringLiteral("Home B"),
+                  QStringLiteral("3/3"));
+    QTest::qWait(3000);
+    server().start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverScores() == 3; }, 20000));
+    EXPECT_EQ(serverScores(QStringLiteral("t_activity = 'Cards'")), 1);
 }
 
 }  // namespace
