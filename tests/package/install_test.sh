@@ -45,6 +45,7 @@ for need in libqt6widgets6 libqt6svg6 libsqlite3-0 libsdl2-2.0-0 libcurl4 fonts-
 done
 listing=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/lorvanta ./usr/lib/lorvanta/lorvanta ./usr/lib/lorvanta/Lorvanta.tpl \
+            ./usr/lib/lorvanta/lib/liblrv-classroom.so \
             ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml; do
   grep -q " $path" <<<"$listing" || fail "the package lacks $path"
 done
