@@ -38,6 +38,12 @@ function(lrv_add_test_folder folder)
     add_executable(${name} ${sources} $<TARGET_OBJECTS:lrv_resources>)
     target_link_libraries(${name} PRIVATE lrv_test_support)
   endif()
+  if(folder STREQUAL "userdb")
+    # One PostgreSQL server for the whole program: run as one test, not one process per case.
+    add_test(NAME userdb.classroom COMMAND ${name})
+    set_tests_properties(userdb.classroom PROPERTIES ENVIRONMENT "${LRV_TEST_ENV}" TIMEOUT 900)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${LRV_TEST_ENV}" TIMEOUT 120)

@@ -221,16 +221,8 @@ bool FrmNewUser::saveNewProfile(const QString& first, const QString& last, const
     try {
         id = userdb::current().addUser(first, last, chkPassword->isChecked() ? password : QString(),
                                        face);
-    } catch (const userdb::ServerError& e) {
-        // Another machine made the same name a moment ago.
-        if (e.kind() == userdb::ServerError::Kind::DuplicateName) {
-            profiles::showNotice(cap(42));
-        } else {
-            reportSaveFailure(errorText(e));
-        }
-        return false;
     } catch (const std::exception& e) {
-        reportSaveFailure(errorText(e));
+        reportSaveFailure(e);
         return false;
     }
     if (list == nullptr) {
@@ -268,15 +260,8 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
             throw data::DbError(data::errc::kMismatch, "The profile has no valid key.");
         }
         userdb::current().updateUser(id, login->txtPassword->text(), first, last, password, face);
-    } catch (const userdb::ServerError& e) {
-        if (e.kind() == userdb::ServerError::Kind::DuplicateName) {
-            profiles::showNotice(cap(42));
-        } else {
-            reportSaveFailure(errorText(e));
-        }
-        return false;
     } catch (const std::exception& e) {
-        reportSaveFailure(errorText(e));
+        reportSaveFailure(e);
         return false;
     }
     list->setText(selected, first + QLatin1Char(' ') + last);
@@ -298,6 +283,16 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
         list->setSubItem(entry, FrmLogin::kPassword, QString());
     }
     return true;
+}
+
+void FrmNewUser::reportSaveFailure(const std::exception& e) {
+    // Another machine took the same name a moment ago.
+    const auto* server = dynamic_cast<const userdb::ServerError*>(&e);
+    if (server != nullptr && server->kind() == userdb::ServerError::Kind::DuplicateName) {
+        profiles::showNotice(cap(42));
+        return;
+    }
+    reportSaveFailure(errorText(e));
 }
 
 void FrmNewUser::reportSaveFailure(const QString& description) {
