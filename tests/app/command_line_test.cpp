@@ -30,6 +30,10 @@ const char* nameOf(Action action) {
             return "PrintVersion";
         case Action::Convert:
             return "Convert";
+        case Action::ClassroomInit:
+            return "ClassroomInit";
+        case Action::ClassroomImport:
+            return "ClassroomImport";
         case Action::Refuse:
             return "Refuse";
     }
@@ -60,6 +64,11 @@ TEST(CommandLine, EachLineDecidesWhatTheProgramDoes) {
         {{"--convert=a.ger", "b.ger"}, Action::Convert, L{"a.ger", "b.ger"}},
         // After "--" a name that looks like an option is a file; "-" is a name too.
         {{"--convert", "--", "--odd.ger", "-"}, Action::Convert, L{"--odd.ger", "-"}},
+        // The classroom commands take their values, whatever they look like.
+        {{"--classroom-init", "service=school"}, Action::ClassroomInit, L{"service=school"}},
+        {{"--classroom-import", "host=a dbname=b", "Users.dat"},
+         Action::ClassroomImport,
+         L{"host=a dbname=b", "Users.dat"}},
         // Qt's own options go on to the windows.
         {{"-platform", "offscreen"}, Action::RunProgram, {}, "", true},
         {{"--platform", "offscreen", "-reverse"}, Action::RunProgram, {}, "", true},
