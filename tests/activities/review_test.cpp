@@ -10,6 +10,7 @@
 
 #include "activities/activity_panel.h"
 #include "activities/study_set.h"
+#include "activity_programs/button_pictures.h"
 #include "activity_programs/flashcards_window.h"
 #include "app/frm_main.h"
 #include "app/shared_state.h"
@@ -311,6 +312,8 @@ TEST_F(ReviewTest, MissedCardsComeBackUntilKnownAndAgainTheNextDay) {
     FrmMain& main = start(2);
     clickReview();
     EXPECT_THAT(listed(), ElementsAre("Caption 201"));
+    clickReview();  // closed again
+    EXPECT_THAT(listed(), ElementsAre());
 
     // Flash cards on "Food": three cards not known.
     tree().clickNode(TreeNode::InstalledSubjects);
@@ -392,6 +395,22 @@ TEST_F(ReviewCamera, DISABLED_ThePhrasesToReviewOpen) {
             rows.push_back({phrase, translation, "", content::tinyWav(200), 0});
         }
         content::makeInstalledSubject((m_installed + file).toStdString(), "lrvger", rows);
+    }
+    // The shipped activities' buttons.
+    const QString activities = m_program + QStringLiteral("Activities/");
+    for (const auto& [program, art] : {std::pair{"Flashcards.exe", activity::ButtonArt::Flashcards},
+                                       std::pair{"ListeningQuiz.exe", activity::ButtonArt::Quiz}}) {
+        if (!QFile::exists(activities + QString::fromLatin1(program))) {
+            addActivity(QString::fromLatin1(program));
+        }
+        const QString cfg = ActivityPanel::configPath(activities, QString::fromLatin1(program));
+        QFile::remove(cfg);
+        auto picture = [art](bool lit) {
+            const QByteArray png = activity::buttonPicture(art, QStringLiteral("English"), lit);
+            return content::Bytes(png.begin(), png.end());
+        };
+        content::makeActivityConfig(cfg.toStdString(), picture(false), picture(true),
+                                    picture(false), picture(true));
     }
     port.setDateTime(QDateTime(QDate(2026, 3, 10), QTime(18, 0)));
     answer("Bob Brown", "Food_and_drink.ger", 2, false, "2026-03-10", "17:20:00");
