@@ -165,11 +165,16 @@ void ReviewPhrases::showForStudent() {
     }
 }
 
-void ReviewPhrases::clearChildren(int review) {
+void ReviewPhrases::removeChildren(int review) {
     TreeView& tree = *m_window.TreeFolders;
     for (int n = tree.childCount(review); n > 0; --n) {
         tree.remove(tree.firstChild(review));
     }
+}
+
+void ReviewPhrases::clearChildren(int review) {
+    TreeView& tree = *m_window.TreeFolders;
+    removeChildren(review);
     tree.setExpanded(review, false);
     tree.setImage(review, TreeImage::FolderClosed);
 }
@@ -195,9 +200,7 @@ void ReviewPhrases::listDue() {
     if (review == 0) {
         return;
     }
-    for (int n = tree.childCount(review); n > 0; --n) {
-        tree.remove(tree.firstChild(review));
-    }
+    removeChildren(review);
     m_window.setEnabled(false);
     try {
         PhraseReader reader;

@@ -38,6 +38,8 @@ public:
     static constexpr int kMaxPhrases = 10;
 
 private:
+    void removeChildren(int node);
+    // Empty, closed, with the closed folder's picture.
     void clearChildren(int node);
     QString caption(int n) const;
 

@@ -124,6 +124,13 @@ protected:
     }
 
     static void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    // Turns each of the ten cards and says it was known.
+    static void knowAllCards(QWidget* cards) {
+        for (int n = 1; n <= 10; ++n) {
+            key(cards, Qt::Key_Space);
+            key(cards, Qt::Key_1);
+        }
+    }
 };
 
 TEST_F(Programs, FlashCardsWithASecondRoundRecordTheCardsKnownAtTheFirstTry) {
@@ -238,10 +245,7 @@ TEST_F(Programs, WithoutFittingKeysOnlyTheScoreIsRecorded) {
         auto window = open<FlashcardsWindow>(
             [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
         ASSERT_TRUE(window);
-        for (int n = 1; n <= 10; ++n) {
-            key(window.get(), Qt::Key_Space);
-            key(window.get(), Qt::Key_1);
-        }
+        knowAllCards(window.get());
         EXPECT_TRUE(window->scoreWritten());
         EXPECT_EQ(scores().size(), size_t(++played));
         EXPECT_TRUE(answers().empty());
@@ -261,10 +265,7 @@ TEST_F(Programs, TheScoreAndItsAnswersAreSavedTogetherOrNotAtAll) {
         [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
     ASSERT_TRUE(window);
     port.answerNext(MsgAnswer::OK);
-    for (int n = 1; n <= 10; ++n) {
-        key(window.get(), Qt::Key_Space);
-        key(window.get(), Qt::Key_1);
-    }
+    knowAllCards(window.get());
     EXPECT_FALSE(window->scoreWritten());
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_TRUE(port.messages()[0].request.text.startsWith(
@@ -364,10 +365,7 @@ TEST_F(Programs, AScoreThatCannotBeSavedIsReportedAndTheWindowStays) {
         [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
     ASSERT_TRUE(window);
     port.answerNext(MsgAnswer::OK);
-    for (int n = 1; n <= 10; ++n) {
-        key(window.get(), Qt::Key_Space);
-        key(window.get(), Qt::Key_1);
-    }
+    knowAllCards(window.get());
     EXPECT_TRUE(window->finished());
     EXPECT_FALSE(window->scoreWritten());
     ASSERT_EQ(port.messages().size(), 1u);
