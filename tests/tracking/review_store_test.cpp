@@ -74,6 +74,7 @@ TEST_F(ReviewStoreTest, TheMostOverdueComeFirstAndOnlyTheStudentsOwn) {
     EXPECT_TRUE(list.answered);
     ASSERT_TRUE(list.nextDue.has_value());
     EXPECT_EQ(*list.nextDue, at(6, 12));
+    ASSERT_EQ(list.due.size(), 5u);
     EXPECT_EQ(list.due[3].box, 3);
     EXPECT_EQ(list.due[3].due, at(4, 9));
 
@@ -110,7 +111,9 @@ TEST_F(ReviewStoreTest, NothingDueSaysWhenOrThatNothingWasAnswered) {
     EXPECT_FALSE(none.answered);
     EXPECT_FALSE(none.nextDue.has_value());
 
-    answer("Bob Brown", "food.ger", 1, true, "2026-03-05", "10:00:00");
+    answer("Bob Brown", "food.ger", 2, true, "2026-03-05", "09:00:00");
+    answer("Bob Brown", "food.ger", 2, true, "2026-03-05", "09:30:00");  // due the 7th
+    answer("Bob Brown", "food.ger", 1, true, "2026-03-05", "10:00:00");  // due the 6th
     const review::ReviewList later = due("Bob Brown", at(5, 11));
     EXPECT_TRUE(later.due.empty());
     EXPECT_TRUE(later.answered);
