@@ -217,6 +217,18 @@ SECTIONS: tuple[Section, ...] = (
         ),
     ),
     Section(
+        "review",
+        "Phrases to review",
+        "a user database of 200 students who answered 2,000 phrases each (400,000 answer rows, "
+        "fixed seed); choosing one student's due phrases (duePhrases), without the subjects' check",
+        "review_bench",
+        (
+            Figure("review.due", "the due phrases of one student", below(20)),
+            Figure("review.due.max", "the same, slowest run"),
+            Figure("review.covering_index", "the reading served by the covering index (1: yes)", unit="yes/no"),
+        ),
+    ),
+    Section(
         "update",
         "Update check",
         "Check_For_Update against the benchmark's own HTTP server on 127.0.0.1, from the call "

@@ -25,6 +25,9 @@ target_include_directories(phrases_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_executable(tracking_bench ${CMAKE_SOURCE_DIR}/bench/tracking_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(tracking_bench PRIVATE lrv_ui lrv_content_builder)
 
+add_executable(review_bench ${CMAKE_SOURCE_DIR}/bench/review_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
+target_link_libraries(review_bench PRIVATE lrv_ui lrv_content_builder)
+
 add_executable(update_bench ${CMAKE_SOURCE_DIR}/bench/update_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/http_server.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_include_directories(update_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)

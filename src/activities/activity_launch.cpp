@@ -8,6 +8,7 @@
 #include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "catalogue/node_tag.h"
+#include "catalogue/review_phrases.h"
 #include "catalogue/subject_tree.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -119,6 +120,18 @@ void ActivityLauncher::launch(const QString& program) {
             return;
         }
         tree.select(n);
+    }
+
+    ReviewPhrases& review = w.review();
+    if (review.isReviewNode(n)) {
+        // The phrases listed are the set; a set not listed yet is listed as a click would.
+        if (tree.childCount(n) == 0) {
+            review.nodeClick();
+        }
+        if (review.phraseCount() == 0) {
+            MsgBox(QStringLiteral("There are no phrases to study"));
+            return;
+        }
     }
 
     w.setEnabled(false);

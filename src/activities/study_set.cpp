@@ -45,10 +45,15 @@ QString studySoundFilePath(int slot) {
            QStringLiteral(".wav");
 }
 
+QString studyKeysFilePath() {
+    return Get_Temp_Path() + QStringLiteral("~lrv") + handleText() + QStringLiteral(".keys");
+}
+
 void Delete_Study_Files() {
     for (int n = 1; n <= StudyCount; ++n) {
         QFile::remove(studySoundFilePath(n));
     }
+    QFile::remove(studyKeysFilePath());
     QFile::remove(studySetFilePath());
 }
 
@@ -82,13 +87,22 @@ QByteArray studySetText() {
     return out;
 }
 
-void Write_Study_File() {
-    // Written aside and renamed into place, so that a full or read-only folder never leaves
-    // half a study set for an activity to read. No flush to the disk: the file is temporary,
-    // and the rename alone already makes it appear whole.
-    const QString path = studySetFilePath();
+QByteArray studyKeysText() {
+    QByteArray out;
+    for (int n = 1; n <= StudyCount && n < static_cast<int>(StudySet.size()); ++n) {
+        const StudyItem& item = StudySet[static_cast<size_t>(n)];
+        addLine(out, QString::number(item.phraseNo) + QLatin1Char('\t') + item.subjectFile);
+    }
+    return out;
+}
+
+namespace {
+
+// Written aside and renamed into place, so that a full or read-only folder never leaves half a
+// file for an activity to read. No flush to the disk: the files are temporary, and the rename
+// alone already makes them appear whole.
+void writeWhole(const QString& path, const QByteArray& bytes) {
     const QString aside = path + QStringLiteral(".part");
-    const QByteArray bytes = studySetText();
     QFile file(aside);
     const bool written =
         file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
@@ -103,6 +117,14 @@ void Write_Study_File() {
         throwWriteFailure(path, written ? QStringLiteral("the file could not be renamed") : reason,
                           error);
     }
+}
+
+}  // namespace
+
+void Write_Study_File() {
+    // The keys first: once the study set is there, everything it stands for is.
+    writeWhole(studyKeysFilePath(), studyKeysText());
+    writeWhole(studySetFilePath(), studySetText());
 }
 
 }  // namespace lrv::modMain

@@ -16,7 +16,11 @@ QString studySetFileName();
 QString studySetFilePath();
 // "~lrv" & process id & slot & ".wav" in the temporary folder.
 QString studySoundFilePath(int slot);
-// Deletes the sound files of slots 1 to StudyCount and the study-set file; ignores failures.
+// "~lrv" & process id & ".keys" in the temporary folder: which phrase of which subject each slot
+// is, for activities that record answers per phrase (docs/activity-contract.md).
+QString studyKeysFilePath();
+// Deletes the sound files of slots 1 to StudyCount, the keys file and the study-set file;
+// ignores failures.
 void Delete_Study_Files();
 
 // The bytes of the study-set file for the shared state: 15 header lines, then four lines per
@@ -24,8 +28,11 @@ void Delete_Study_Files();
 QByteArray studySetText();
 // The print form of a number: a blank for the sign of a positive one, the digits, a blank.
 QString printForm(int number);
-// Writes the study-set file. Throws std::runtime_error with a description when it cannot be
-// written completely; no partial file is left then.
+// The bytes of the keys file: one line per slot 1 to StudyCount, its phrase number, a TAB and
+// its subject file name, each line ended by CR LF.
+QByteArray studyKeysText();
+// Writes the keys file, then the study-set file. Throws std::runtime_error with a description when
+// it cannot be written completely; no partial file is left then.
 void Write_Study_File();
 
 }  // namespace lrv::modMain

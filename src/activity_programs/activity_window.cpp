@@ -33,7 +33,7 @@ void ActivityWindow::playPhrase(int i) {
     }
 }
 
-void ActivityWindow::finish(Score score) {
+void ActivityWindow::finish(const Score& score) {
     if (m_scoreWritten) {
         return;
     }

@@ -12,6 +12,7 @@
 #include "activity_programs/activity_texts.h"
 #include "activity_programs/score_row.h"
 #include "activity_programs/study_set_file.h"
+#include "platform/system_port.h"
 
 namespace lrv::activity {
 
@@ -27,14 +28,15 @@ public:
     // True once the score row has been written.
     bool scoreWritten() const { return m_scoreWritten; }
 
-    // Tests set the clock of the score row.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // The clock of the score row: the system port's, which tests set.
+    std::function<QDateTime()> clock = [] { return sys().currentDateTime(); };
 
 protected:
     // Plays the sound file of phrase i (from 0) without waiting.
     void playPhrase(int i);
-    // Writes the score row once; a failure is shown and the window stays.
-    void finish(Score score);
+    // Writes the score row (with the answers per phrase) once; a failure is shown and the
+    // window stays.
+    void finish(const Score& score);
     // A label with the window's look.
     QLabel* makeLabel(int points, bool bold = false);
     QPushButton* makeButton(const QString& caption);

@@ -49,6 +49,7 @@ FlashcardsWindow::FlashcardsWindow(StudySetFile set)
     for (int i = 0; i < static_cast<int>(m_set.phrases.size()); ++i) {
         m_queue.push_back(i);
     }
+    m_firstAnswers.resize(m_set.phrases.size());
     showCard();
 }
 
@@ -88,6 +89,9 @@ void FlashcardsWindow::answer(bool knew) {
     if (knew && m_round == 1) {
         ++m_known;
     }
+    if (m_round == 1) {
+        m_firstAnswers[static_cast<size_t>(m_queue[m_at])] = knew;
+    }
     if (!knew) {
         m_missed.push_back(m_queue[m_at]);
     }
@@ -126,7 +130,7 @@ void FlashcardsWindow::showEnd() {
     m_missedButton->setVisible(false);
     m_hear->setVisible(false);
     m_close->setVisible(true);
-    finish({m_known, total});
+    finish({m_known, total, m_firstAnswers});
 }
 
 void FlashcardsWindow::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 // knew it. The cards you did not know come back in a second round; the score counts the
 // cards known at the first try.
 
+#include <optional>
 #include <vector>
 
 #include "activity_programs/activity_window.h"
@@ -33,8 +34,9 @@ private:
     void showCard();
     void showEnd();
 
-    std::vector<int> m_queue;   // phrases of this round, in order
-    std::vector<int> m_missed;  // phrases not known in this round
+    std::vector<int> m_queue;                         // phrases of this round, in order
+    std::vector<int> m_missed;                        // phrases not known in this round
+    std::vector<std::optional<bool>> m_firstAnswers;  // per phrase: known at the first try
     size_t m_at = 0;
     int m_round = 1;
     int m_known = 0;

@@ -43,6 +43,7 @@ QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
     connect(m_hear, &QPushButton::clicked, this, &QuizWindow::hearAgain);
     connect(m_next, &QPushButton::clicked, this, &QuizWindow::next);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    m_firstAnswers.resize(m_set.phrases.size());
     showQuestion();
 }
 
@@ -102,6 +103,7 @@ void QuizWindow::choose(int option) {
     if (right) {
         ++m_right;
     }
+    m_firstAnswers[m_at] = right;
     const StudyPhrase& p = m_set.phrases[m_at];
     m_feedback->setText((right ? say(Text::Right) : say(Text::NotQuite).arg(p.translation)) +
                         QStringLiteral("\n") + p.phrase);
@@ -140,7 +142,7 @@ void QuizWindow::showEnd() {
     m_hear->setVisible(false);
     m_next->setVisible(false);
     m_close->setVisible(true);
-    finish({m_right, total});
+    finish({m_right, total, m_firstAnswers});
 }
 
 void QuizWindow::keyPressEvent(QKeyEvent* event) {

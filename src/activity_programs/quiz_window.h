@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -46,6 +47,7 @@ private:
     bool m_answered = false;
     bool m_finished = false;
     QStringList m_options;
+    std::vector<std::optional<bool>> m_firstAnswers;  // per phrase: the first choice was right
 
     QLabel* m_progress = nullptr;
     QLabel* m_question = nullptr;

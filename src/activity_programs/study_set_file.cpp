@@ -28,7 +28,51 @@ bool unquote(const QString& line, QString& value) {
     return true;
 }
 
+// The lines of a text file without their CR LF (or LF).
+QStringList fileLines(QFile& file) {
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+    return lines;
+}
+
 }  // namespace
+
+QString studyKeysPath(const QString& studySetPath) {
+    QString path = studySetPath;
+    if (path.endsWith(QLatin1String(".txt"))) {
+        path.chop(4);
+    }
+    return path + QStringLiteral(".keys");
+}
+
+std::vector<PhraseKey> readStudyKeys(const QString& path, size_t count) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024) {
+        return {};
+    }
+    const QStringList lines = fileLines(file);
+    if (size_t(lines.size()) != count) {
+        return {};
+    }
+    std::vector<PhraseKey> keys;
+    for (const QString& line : lines) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        bool ok = false;
+        const long long phrase = tab > 0 ? line.left(tab).toLongLong(&ok) : 0;
+        if (!ok || tab + 1 >= line.size()) {
+            return {};
+        }
+        keys.push_back({line.mid(tab + 1), phrase});
+    }
+    return keys;
+}
 
 QString studySetPath(const QString& argument) {
     if (argument.contains(QLatin1Char('/'))) {
@@ -47,16 +91,7 @@ StudySetFile readStudySetFile(const QString& path) {
     if (file.size() > 1024 * 1024) {
         fail(Kind::Foreign, path, "the file is far too large for a study set");
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-    }
+    const QStringList lines = fileLines(file);
     if (lines.size() < 2 || !findEdition(lines[1])) {
         fail(Kind::Foreign, path, "line 2 is no program code of this course");
     }
@@ -101,6 +136,7 @@ StudySetFile readStudySetFile(const QString& path) {
         }
         set.phrases.push_back(phrase);
     }
+    set.keys = readStudyKeys(studyKeysPath(path), set.phrases.size());
     return set;
 }
 

@@ -15,6 +15,12 @@ struct StudyPhrase {
     QString soundFile;
 };
 
+// Which phrase of which installed subject a phrase of the study set is.
+struct PhraseKey {
+    QString subjectFile;
+    long long phrase = 0;
+};
+
 struct StudySetFile {
     QString path;
     QString programCode;
@@ -26,6 +32,9 @@ struct StudySetFile {
     QString userDatabase;  // line 9
     int level = 0;
     std::vector<StudyPhrase> phrases;
+    // From the keys file beside it, one per phrase; empty when there is none or it does not fit
+    // the phrases (answers per phrase are then not recorded).
+    std::vector<PhraseKey> keys;
 };
 
 // Why a study-set file cannot be used.
@@ -47,6 +56,12 @@ private:
 // Where the file named on the command line lies: a bare name is looked for in the temporary
 // folder, a path is taken as it is.
 QString studySetPath(const QString& argument);
+
+// The keys file of a study set: its path with ".keys" in place of ".txt".
+QString studyKeysPath(const QString& studySetPath);
+// The keys of `count` phrases: lines "<number><TAB><subject file>". Empty when the file is missing
+// or any line does not fit (a number, a TAB, a name; exactly `count` lines).
+std::vector<PhraseKey> readStudyKeys(const QString& path, size_t count);
 
 // Reads and checks a study-set file. Throws StudySetError: Missing when it cannot be read,
 // Foreign when line 2 is no program code of this course, Damaged for any other fault (too few

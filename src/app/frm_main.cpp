@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "activities/activity_panel.h"
+#include "catalogue/review_phrases.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
 #include "editor/open_editor.h"
@@ -56,6 +57,7 @@ void shadowPair(QLabel* shadow, QLabel* front, const QFont& font) {
 
 FrmMain::FrmMain()
     : m_subjects(std::make_unique<SubjectTree>(*this)),
+      m_review(std::make_unique<ReviewPhrases>(*this)),
       m_activities(std::make_unique<ActivityPanel>(*this)),
       m_sideMenu(std::make_unique<SideMenu>(*this)),
       m_ticker(std::make_unique<Ticker>(*this)) {
@@ -218,6 +220,7 @@ QString FrmMain::Tag_Item(short element, short nodeIndex) {
 
 void FrmMain::Refresh_Subjects() {
     m_subjects->Refresh_Subjects();
+    m_review->ensureNode();
 }
 
 }  // namespace lrv

@@ -21,6 +21,7 @@ namespace lrv {
 
 class SubjectTree;
 class SubjectBrowser;
+class ReviewPhrases;
 class ActivityPanel;
 class SideMenu;
 class Ticker;
@@ -55,6 +56,7 @@ public:
 
     SubjectTree& subjects() { return *m_subjects; }
     SubjectBrowser& browser() { return *m_browser; }
+    ReviewPhrases& review() { return *m_review; }
     ActivityPanel& activities() { return *m_activities; }
     SideMenu& sideMenu() { return *m_sideMenu; }
     Ticker& ticker() { return *m_ticker; }
@@ -118,6 +120,7 @@ private:
     void step(const char* name);
 
     std::unique_ptr<SubjectTree> m_subjects;
+    std::unique_ptr<ReviewPhrases> m_review;
     std::unique_ptr<SubjectBrowser> m_browser;
     std::unique_ptr<ActivityPanel> m_activities;
     std::unique_ptr<SideMenu> m_sideMenu;

@@ -37,5 +37,7 @@ inline const QString kTagIgnore = QStringLiteral("IGNORE");
 inline const QString kKindFolder = QStringLiteral("FOLDER");
 inline const QString kKindSubject = QStringLiteral("SUBJECT");
 inline const QString kVirtualSubjectMarker = QStringLiteral("VIRTUALSUBJECT");
+// The review set: a set of phrases like the random phrases, named by its own third element.
+inline const QString kReviewTag = QStringLiteral("SUBJECT*VIRTUALSUBJECT*REVIEW");
 
 }  // namespace lrv

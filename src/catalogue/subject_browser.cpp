@@ -16,6 +16,7 @@
 #include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "catalogue/node_tag.h"
+#include "catalogue/review_phrases.h"
 #include "catalogue/subject_tree.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -208,6 +209,10 @@ void SubjectBrowser::clickNode(int node) {
         if (tree.tag(node).isEmpty()) {
             return;
         }
+        if (m_window.review().isReviewNode(node)) {
+            m_window.review().nodeClick();
+            return;
+        }
         const QString kind = subjects.tagItem(0, node);
         if (kind == kKindFolder) {
             if (node == TreeNode::RandomSubject) {
@@ -398,14 +403,18 @@ void SubjectBrowser::Get_Random_Phrases() {
 
 void SubjectBrowser::nodeExpand(int node) {
     TreeView& tree = *m_window.TreeFolders;
-    if (tree.isValid(node) && tagElement(tree.tag(node), 0) == kKindFolder) {
+    if (m_window.review().isReviewNode(node)) {
+        tree.setImage(node, TreeImage::FolderOpen);
+    } else if (tree.isValid(node) && tagElement(tree.tag(node), 0) == kKindFolder) {
         tree.setImage(node, node > 3 ? TreeImage::VirtualFileOpen : TreeImage::FolderOpen);
     }
 }
 
 void SubjectBrowser::nodeCollapse(int node) {
     TreeView& tree = *m_window.TreeFolders;
-    if (tree.isValid(node) && tagElement(tree.tag(node), 0) == kKindFolder) {
+    if (m_window.review().isReviewNode(node)) {
+        tree.setImage(node, TreeImage::FolderClosed);
+    } else if (tree.isValid(node) && tagElement(tree.tag(node), 0) == kKindFolder) {
         tree.setImage(node, node > 3 ? TreeImage::VirtualFileClosed : TreeImage::FolderClosed);
     }
 }

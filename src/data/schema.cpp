@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/answers.h"
 #include "data/connection_string.h"
 
 namespace lrv::data {
@@ -50,6 +51,8 @@ std::string templateSchema() {
         "GROUP BY tActivity ORDER BY min(rowid);"
         "CREATE VIEW qrySubjects AS SELECT tSubject FROM tblscores WHERE tSubject IS NOT NULL "
         "GROUP BY tSubject ORDER BY min(rowid);";
+    // One row per phrase answered in an activity (data/answers.h).
+    sql += kAnswersSchema;
     return sql;
 }
 

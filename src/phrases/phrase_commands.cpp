@@ -25,9 +25,10 @@ void mnuListenToPhrase_Click(FrmMain& window) {
     if (node == 0 || tagElement(tree.tag(node), kFile) == kKindFolder) {
         return;
     }
-    // Subjects hang under bold folders; phrases under subjects, which are not bold.
+    // Subjects hang under bold folders; phrases under subjects, which are not bold, or under
+    // the bold set of phrases to review.
     const int parent = tree.parentOf(node);
-    if (parent != 0 && !tree.bold(parent)) {
+    if (parent != 0 && (!tree.bold(parent) || tree.tag(parent) == kReviewTag)) {
         Listen_to_Phrase(window);
     }
 }

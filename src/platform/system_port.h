@@ -5,6 +5,7 @@
 // tests install their own (tests/support/test_port.h).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,8 @@ public:
 
     // Seconds of a monotonic clock.
     virtual double monotonicSeconds() = 0;
+    // The wall clock's local date and time (when answers are due for review).
+    virtual QDateTime currentDateTime() { return QDateTime::currentDateTime(); }
     virtual QSize screenSizePixels() = 0;
 
     // Ends the process at once with the given exit code. In tests it is recorded and returns,

@@ -5,6 +5,7 @@
 
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "catalogue/review_phrases.h"
 #include "data/db_error.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "mainwindow/ticker.h"
@@ -355,6 +356,7 @@ void FrmLogin::logIn() {
         main->lblMsg->setFont(font);
         main->setCaption(ProductTitle + QStringLiteral(" ") + QStringLiteral(" [") + CurrentUser +
                          QStringLiteral("]"));
+        main->review().showForStudent();
         main->Show();
         main->ticker().Start_Ticker();  // after a change of user it goes on from where it stood
     }

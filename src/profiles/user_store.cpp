@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/shared_state.h"
+#include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/db_error.h"
@@ -50,6 +51,11 @@ void writeProfile(data::Recordset& rs, const QString& firstName, const QString& 
     rs.setText("tFirstname", firstName.toStdString());
     rs.setText("tLastname", lastName.toStdString());
     rs.setNumber("nIcon", icon);
+}
+
+// The name tblscores and tblAnswers keep: first name, one blank, last name.
+std::string fullName(const std::string& firstName, const std::string& lastName) {
+    return firstName + " " + lastName;
 }
 
 }  // namespace
@@ -126,14 +132,30 @@ long long addUser(const QString& path, const QString& firstName, const QString& 
 void updateUser(const QString& path, long long id, const QString& firstName,
                 const QString& lastName, const QString& password, int icon) {
     data::Connection cn(connectionStringOf(path));
+    data::Transaction transaction(cn);
     data::Recordset rs(cn, "Select * from tblUsers where pkStudentID = " + std::to_string(id));
     if (rs.eof()) {
         throw data::DbError(data::errc::kError, "The profile is no longer in the user database.");
     }
+    const std::string oldName =
+        fullName(rs.field("tFirstname").text(), rs.field("tLastname").text());
     writeProfile(rs, firstName, lastName, icon);
     rs.setText("tPassword", password.toStdString());
     rs.update();
     rs.close();
+    const std::string newName = fullName(firstName.toStdString(), lastName.toStdString());
+    // The scores and answers are kept under the full name: they follow the profile, unless
+    // another profile still bears the old name (they could be that one's).
+    if (newName != oldName) {
+        data::Recordset namesakes(cn,
+                                  "SELECT pkStudentID FROM tblUsers WHERE pkStudentID <> ? AND "
+                                  "tFirstname || ' ' || tLastname = ?",
+                                  {id, oldName});
+        if (namesakes.eof()) {
+            data::renameStudentRows(cn, oldName, newName);
+        }
+    }
+    transaction.commit();
     cn.close();
 }
 

@@ -81,6 +81,35 @@ protected:
         return rows;
     }
 
+    // tblAnswers, one line per row: name|file|phrase|right|date|time.
+    std::vector<std::string> answers() {
+        data::Connection c(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::Recordset rs(c, "Select * from tblAnswers");
+        std::vector<std::string> rows;
+        while (!rs.eof()) {
+            rows.push_back(rs.field("tName").text() + "|" + rs.field("tSubjectFile").text() + "|" +
+                           rs.field("nPhrase").text() + "|" + rs.field("bRight").text() + "|" +
+                           rs.field("nDate").text() + "|" + rs.field("nTime").text());
+            rs.moveNext();
+        }
+        return rows;
+    }
+
+    // Gives phrase n of the study set the key "<odd|even>.ger", number 100 + n, and writes the
+    // study set again (with its keys file) as the main menu does.
+    void keyStudySet() {
+        for (int n = 1; n <= StudyCount; ++n) {
+            StudySet[size_t(n)].subjectFile = n % 2 ? QStringLiteral("odd.ger") : "even.ger";
+            StudySet[size_t(n)].phraseNo = 100 + n;
+        }
+        modMain::Write_Study_File();
+    }
+    static std::string answerLine(int n, bool right) {
+        return std::string("Ana Díaz|") + (n % 2 ? "odd.ger" : "even.ger") + "|" +
+               std::to_string(100 + n) + "|" + (right ? "1" : "0") + "|2026-12-12|21:05:09";
+    }
+
     template <class Window>
     std::unique_ptr<Window> open(std::function<std::unique_ptr<Window>(StudySetFile)> make) {
         Window* made = nullptr;
@@ -95,6 +124,13 @@ protected:
     }
 
     static void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    // Turns each of the ten cards and says it was known.
+    static void knowAllCards(QWidget* cards) {
+        for (int n = 1; n <= 10; ++n) {
+            key(cards, Qt::Key_Space);
+            key(cards, Qt::Key_1);
+        }
+    }
 };
 
 TEST_F(Programs, FlashCardsWithASecondRoundRecordTheCardsKnownAtTheFirstTry) {
@@ -135,6 +171,107 @@ TEST_F(Programs, FlashCardsWithASecondRoundRecordTheCardsKnownAtTheFirstTry) {
     EXPECT_EQ(port.sounds()[10].path, modMain::studySoundFilePath(3));
     key(window.get(), Qt::Key_1);
     EXPECT_EQ(scores().size(), 1u);
+}
+
+TEST_F(Programs, FlashCardsRecordTheFirstAnswerToEachCardBesideTheScore) {
+    keyStudySet();
+    auto window = open<FlashcardsWindow>(
+        [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    for (int n = 1; n <= 10; ++n) {
+        key(window.get(), Qt::Key_Space);
+        key(window.get(), n % 3 == 0 ? Qt::Key_2 : Qt::Key_1);
+    }
+    for (int n = 0; n < 3; ++n) {  // known in the second round: that does not count
+        key(window.get(), Qt::Key_Space);
+        key(window.get(), Qt::Key_1);
+    }
+    ASSERT_TRUE(window->scoreWritten());
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 10; ++n) {
+        expected.push_back(answerLine(n, n % 3 != 0));
+    }
+    EXPECT_EQ(answers(), expected);
+    EXPECT_EQ(scores().size(), 1u);
+}
+
+TEST_F(Programs, TheListeningQuizRecordsEachFirstChoice) {
+    keyStudySet();
+    auto window =
+        open<QuizWindow>([](StudySetFile s) { return std::make_unique<QuizWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 10; ++n) {
+        const int right = int(window->options().indexOf(window->rightAnswer()));
+        const bool pickRight = n == 2 || n > 7;
+        key(window.get(), Qt::Key(Qt::Key_1 + (pickRight ? right : (right + 1) % 4)));
+        key(window.get(), Qt::Key(Qt::Key_1 + right));  // a second choice counts for nothing
+        key(window.get(), Qt::Key_Return);
+        expected.push_back(answerLine(n, pickRight));
+    }
+    ASSERT_TRUE(window->scoreWritten());
+    EXPECT_EQ(answers(), expected);
+}
+
+TEST_F(Programs, WithoutFittingKeysOnlyTheScoreIsRecorded) {
+    struct Case {
+        const char* what;
+        std::function<QByteArray(QByteArray)> change;  // of the keys file; empty: no file
+    };
+    const Case cases[] = {
+        {"no keys file", nullptr},
+        {"a line short", [](QByteArray b) { return b.left(b.lastIndexOf("110\t")); }},
+        {"a line too many", [](QByteArray b) { return b + "111\todd.ger\r\n"; }},
+        {"no number", [](QByteArray b) { return b.replace("104\t", "four\t"); }},
+        {"no TAB", [](QByteArray b) { return b.replace("104\t", "104 "); }},
+        {"no subject", [](QByteArray b) { return b.replace("104\teven.ger", "104\t"); }},
+    };
+    keyStudySet();
+    const QString keysPath = modMain::studyKeysFilePath();
+    QFile good(keysPath);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray keys = good.readAll();
+    good.close();
+    ASSERT_TRUE(keys.startsWith("101\todd.ger\r\n102\teven.ger\r\n"));
+    int played = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(keysPath);
+        if (c.change) {
+            QFile f(keysPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.change(keys));
+        }
+        auto window = open<FlashcardsWindow>(
+            [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+        ASSERT_TRUE(window);
+        knowAllCards(window.get());
+        EXPECT_TRUE(window->scoreWritten());
+        EXPECT_EQ(scores().size(), size_t(++played));
+        EXPECT_TRUE(answers().empty());
+    }
+}
+
+TEST_F(Programs, TheScoreAndItsAnswersAreSavedTogetherOrNotAtAll) {
+    keyStudySet();
+    {
+        data::Connection c(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        c.execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON tblAnswers WHEN NEW.nPhrase = 107 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    auto window = open<FlashcardsWindow>(
+        [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    port.answerNext(MsgAnswer::OK);
+    knowAllCards(window.get());
+    EXPECT_FALSE(window->scoreWritten());
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.startsWith(
+        QStringLiteral("Your score could not be saved:")));
+    EXPECT_TRUE(scores().empty());
+    EXPECT_TRUE(answers().empty());
 }
 
 TEST_F(Programs, TheListeningQuizCountsTheRightChoicesInSpanish) {
@@ -228,10 +365,7 @@ TEST_F(Programs, AScoreThatCannotBeSavedIsReportedAndTheWindowStays) {
         [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
     ASSERT_TRUE(window);
     port.answerNext(MsgAnswer::OK);
-    for (int n = 1; n <= 10; ++n) {
-        key(window.get(), Qt::Key_Space);
-        key(window.get(), Qt::Key_1);
-    }
+    knowAllCards(window.get());
     EXPECT_TRUE(window->finished());
     EXPECT_FALSE(window->scoreWritten());
     ASSERT_EQ(port.messages().size(), 1u);

@@ -51,6 +51,33 @@ TEST_F(TreeViewTest, NumbersNodesInTheOrderTheyWereAdded) {
     EXPECT_THROW(tree.text(0), std::out_of_range);
 }
 
+TEST_F(TreeViewTest, ANodeInsertedBetweenOthersIsNumberedLastAndShownInItsPlace) {
+    tree.add(0, QStringLiteral("A"));
+    tree.add(0, QStringLiteral("B"));
+    tree.add(0, QStringLiteral("C"));
+    tree.add(1, QStringLiteral("A1"));
+    EXPECT_EQ(tree.insert(0, 2, QStringLiteral("new"), 3), 5);
+    EXPECT_THAT(tree.children(0), ElementsAre(1, 2, 5, 3));
+    EXPECT_EQ(tree.image(5), 3);
+    EXPECT_EQ(tree.add(5, QStringLiteral("new1")), 6);
+    EXPECT_EQ(tree.add(0, QStringLiteral("D")), 7);
+    EXPECT_THAT(tree.children(0), ElementsAre(1, 2, 5, 3, 7));
+    // Drawn in that order: the model's rows follow the places.
+    const QModelIndex third = tree.model()->index(2, 0);
+    EXPECT_EQ(tree.model()->data(third).toString(), QStringLiteral("new"));
+    EXPECT_EQ(tree.model()->data(tree.model()->index(3, 0)).toString(), QStringLiteral("C"));
+    EXPECT_EQ(tree.indexOf(third), 5);
+    // Removing it gives the later nodes their numbers and places back.
+    tree.select(3);
+    tree.remove(5);
+    EXPECT_THAT(tree.children(0), ElementsAre(1, 2, 3, 5));
+    EXPECT_EQ(tree.text(5), QStringLiteral("D"));
+    EXPECT_EQ(tree.selectedIndex(), 3);
+    EXPECT_EQ(tree.indexOf(tree.model()->index(2, 0)), 3);
+    EXPECT_EQ(tree.insert(1, 99, QStringLiteral("A2")), 6) << "a place past the end: last";
+    EXPECT_THAT(tree.children(1), ElementsAre(4, 6));
+}
+
 TEST_F(TreeViewTest, RemovingANodeRemovesItsSubtreeAndRenumbers) {
     tree.add(0, QStringLiteral("A"));
     tree.add(0, QStringLiteral("B"));

@@ -285,7 +285,8 @@ class Journey:
         self.expect((main.w, main.h) == (800, 574), f"the main window is {main.w}x{main.h}")
         tree = TreeRows(self.x, main, MAIN_TREE, "the subject tree")
         tree.measure(selected_row=0)  # the login leaves "Installed subjects" selected
-        folders = 3 + self.virtual_files()
+        # The three top folders, "Phrases to review" after a login, the virtual subject files.
+        folders = 4 + self.virtual_files()
         tree.wait_rows(folders, "after the login")
         self.shot("05-main-window", main)
         admin_button_as_administrator = self.x.pixels(main).region(
@@ -341,7 +342,7 @@ class Journey:
         tree.wait_rows(folders + 1, "the tree after the editor")
         names = sorted(f for f in os.listdir(os.path.join(self.program_dir, self.cap[11]))
                        if f.endswith(".vger"))
-        row = 3 + names.index("Journey.vger")
+        row = 4 + names.index("Journey.vger")
         tree.click(row)  # opens the new folder
         tree.wait_rows(folders + 2, "the new folder open")
         tree.click(row + 1, indent=1)  # its subject: the one to study

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/answers.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
 #include "data/db_error.h"
+#include "data/recordset.h"
+#include "lrv-content/content_builder.h"
 #include "profiles/user_store.h"
 #include "profiles_fixture.h"
 
@@ -67,6 +72,40 @@ TEST_F(UserStoreTest, StoresAwkwardTextsExactly) {
         EXPECT_EQ(users[i].password, texts[i]);
         EXPECT_EQ(users[i].icon, 8);
     }
+}
+
+TEST_F(UserStoreTest, ARenamedProfileTakesItsScoresAndAnswersAlong) {
+    const auto ids = content::makeUserDatabase(
+        usersPath().toStdString(),
+        {{"Ann", "Lee", "", 1}, {"Bob", "Ray", "", 2}, {"Cy", "Doe", "", 3}, {"Cy", "Doe", "", 4}},
+        {{"Bob Ray", "Quiz", "Food", "1/2", 50, "2026-03-01", "10:00:00"},
+         {"Ann Lee", "Quiz", "Food", "2/2", 100, "2026-03-01", "10:00:00"},
+         {"Cy Doe", "Quiz", "Food", "0/2", 0, "2026-03-01", "10:00:00"}});
+    {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::addAnswers(cn, {{"Bob Ray", "food.ger", 1, true, "2026-03-01", "10:00:00"},
+                              {"Ann Lee", "food.ger", 1, true, "2026-03-01", "10:00:00"},
+                              {"Cy Doe", "food.ger", 2, false, "2026-03-01", "10:00:00"}});
+    }
+    // The name changes: Bob's rows follow it. Only the password or face: nothing moves.
+    updateUser(usersPath(), ids[1], "Robert", "Ray", "", 2);
+    updateUser(usersPath(), ids[0], "Ann", "Lee", "new", 9);
+    // Two profiles share the old name: the rows may be the other's, so they stay.
+    updateUser(usersPath(), ids[2], "Cyrus", "Doe", "", 3);
+    auto names = [this](const std::string& table) {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::Recordset rs(cn, "SELECT tName FROM " + table);
+        std::vector<std::string> out;
+        for (; !rs.eof(); rs.moveNext()) {
+            out.push_back(rs.field(0).text());
+        }
+        return out;
+    };
+    const std::vector<std::string> expected = {"Robert Ray", "Ann Lee", "Cy Doe"};
+    EXPECT_EQ(names("tblscores"), expected);
+    EXPECT_EQ(names("tblAnswers"), expected);
 }
 
 TEST_F(UserStoreTest, UpdatingAProfileThatIsGoneFails) {

@@ -75,6 +75,10 @@ public:
 
     void setScreenSize(QSize size) { m_screen = size; }
 
+    // The wall clock: a fixed local date and time that only the test moves.
+    void setDateTime(const QDateTime& now) { m_now = now; }
+    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+
     bool ended() const { return m_ended; }
     // Runs at the moment the program is asked to end, e.g. to see what was done before it.
     void onEnd(std::function<void()> observer) { m_onEnd = std::move(observer); }
@@ -91,6 +95,7 @@ public:
     bool isOnline() override;
     bool download(const QString& url, const QString& path) override;
     double monotonicSeconds() override;
+    QDateTime currentDateTime() override { return m_now; }
     QSize screenSizePixels() override;
     void endProgram(int exitCode) override;
 
@@ -112,6 +117,7 @@ private:
     double m_clockStep = 0.25;
     bool m_realClock = false;
     QSize m_screen{1024, 768};
+    QDateTime m_now{QDate(2026, 3, 2), QTime(9, 30, 0)};
     std::function<void()> m_onEnd;
     bool m_ended = false;
     int m_exitCode = -1;

@@ -10,6 +10,7 @@
 #include "activities/study_set.h"
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/recordset.h"
@@ -17,6 +18,7 @@
 #include "profiles/user_store.h"
 #include "support/program_folder.h"
 #include "support/unprivileged.h"
+#include "tracking/review_store.h"
 #include "tracking/score_store.h"
 #include "tracking_fixture.h"
 
@@ -128,6 +130,26 @@ TEST_F(ClearingTest, YesTwiceKeepsTheDatabaseAsideAndEnds) {
     EXPECT_TRUE(QFile::exists(usersPath()));
     EXPECT_TRUE(profiles::readUsers(usersPath()).empty());
     EXPECT_EQ(profiles::readUsers(kept).size(), 2u);
+}
+
+TEST_F(ClearingTest, TheAnswersGoWithTheClearedDatabase) {
+    {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::addAnswers(cn, {{"Bob Brown", "food.ger", 1, false, "2026-03-07", "14:05:09"}});
+    }
+    const auto due = [](const QString& path) {
+        return review::duePhrases(path.toStdString(), "Bob Brown",
+                                  review::localSeconds(2026, 3, 8, 0), 10);
+    };
+    ASSERT_EQ(due(usersPath()).due.size(), 1u);
+    const QString kept = tracking::clearUserDatabase(usersPath());
+    makeProgramFolder(path(QStringLiteral("program")));
+    profiles::createUserDatabase(usersPath());
+    const review::ReviewList fresh = due(usersPath());
+    EXPECT_TRUE(fresh.due.empty());
+    EXPECT_FALSE(fresh.answered);
+    EXPECT_EQ(due(kept).due.size(), 1u) << "the kept copy keeps them, as it keeps the scores";
 }
 
 TEST_F(ClearingTest, ClearingTwiceInOneSecondKeepsBoth) {

@@ -44,13 +44,16 @@ QModelIndex TreeModel::indexOf(const TreeModel::Node* node) const {
     return createIndex(node->row, 0, const_cast<TreeModel::Node*>(node));
 }
 
-void TreeModel::addChildren(TreeModel::Node* parent, std::vector<NewNode> nodes) {
+void TreeModel::addChildren(TreeModel::Node* parent, std::vector<NewNode> nodes, int row) {
     if (nodes.empty()) {
         return;
     }
-    const int first = static_cast<int>(parent->children.size());
-    beginInsertRows(indexOf(parent), first, first + static_cast<int>(nodes.size()) - 1);
-    parent->children.reserve(parent->children.size() + nodes.size());
+    const int size = static_cast<int>(parent->children.size());
+    const int first = row < 0 || row > size ? size : row;
+    const int added = static_cast<int>(nodes.size());
+    beginInsertRows(indexOf(parent), first, first + added - 1);
+    std::vector<TreeModel::Node*> made;
+    made.reserve(nodes.size());
     m_nodes.reserve(m_nodes.size() + nodes.size());
     for (NewNode& n : nodes) {
         auto* node = new TreeModel::Node;
@@ -59,10 +62,14 @@ void TreeModel::addChildren(TreeModel::Node* parent, std::vector<NewNode> nodes)
         node->image = n.image;
         node->selectedImage = n.selectedImage;
         node->parent = parent;
-        node->row = static_cast<int>(parent->children.size());
-        parent->children.push_back(node);
+        node->row = first + static_cast<int>(made.size());
+        made.push_back(node);
         m_nodes.push_back(node);
         node->number = count();
+    }
+    parent->children.insert(parent->children.begin() + first, made.begin(), made.end());
+    for (auto it = parent->children.begin() + first + added; it != parent->children.end(); ++it) {
+        (*it)->row += added;
     }
     endInsertRows();
 }

@@ -46,8 +46,10 @@ public:
         int image = 0;
         int selectedImage = 0;
     };
-    // Adds the nodes as the last children of `parent`, in one step.
-    void addChildren(Node* parent, std::vector<NewNode> nodes);
+    // Adds the nodes as the last children of `parent`, in one step; with `row` (0 ... the number
+    // of children) they are shown from that place on instead. Either way they are numbered after
+    // every node there is.
+    void addChildren(Node* parent, std::vector<NewNode> nodes, int row = -1);
     // Removes the node and its subtree; the later nodes are numbered anew.
     void remove(Node* node);
     void clear();

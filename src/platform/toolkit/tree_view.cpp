@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <algorithm>
 #include <stdexcept>
 
 namespace lrv {
@@ -66,6 +67,12 @@ int TreeView::addChildren(int parent, std::vector<NewNode> nodes) {
     const bool none = nodes.empty();
     m_model->addChildren(p, std::move(nodes));
     return none ? count() : first;
+}
+
+int TreeView::insert(int parent, int row, const QString& text, int image, int selectedImage) {
+    TreeModel::Node* p = parent == 0 ? m_model->root() : checked(parent);
+    m_model->addChildren(p, {{text, QString(), image, selectedImage}}, std::max(row, 0));
+    return count();
 }
 
 void TreeView::remove(int index) {
@@ -171,7 +178,7 @@ int TreeView::childCount(int index) const {
 }
 
 std::vector<int> TreeView::children(int index) const {
-    const TreeModel::Node* node = checked(index);
+    const TreeModel::Node* node = index == 0 ? m_model->root() : checked(index);
     std::vector<int> out;
     out.reserve(node->children.size());
     for (const TreeModel::Node* child : node->children) {

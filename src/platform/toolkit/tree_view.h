@@ -31,6 +31,9 @@ public:
     // Adds the nodes as the last children of `parent` (0: at the root) in one step, far cheaper
     // than one by one for a long listing; returns the index of the first (count() when none).
     int addChildren(int parent, std::vector<NewNode> nodes);
+    // Adds a node shown at place `row` (from 0) among the children of `parent` (0: the root),
+    // numbered after every node there is like any new node; returns its index.
+    int insert(int parent, int row, const QString& text, int image = 0, int selectedImage = 0);
     void remove(int index);
     void clearNodes();
     bool isValid(int index) const { return index >= 1 && index <= count(); }
@@ -55,7 +58,7 @@ public:
     int parentOf(int index) const;    // 0 for a root node
     int firstChild(int index) const;  // 0 when there is none
     int childCount(int index) const;
-    // The children of a node, in order.
+    // The children of a node (0: the root nodes), in order.
     std::vector<int> children(int index) const;
 
     int selectedIndex() const;  // 0 when nothing is selected
