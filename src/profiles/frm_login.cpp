@@ -8,6 +8,7 @@
 #include "data/db_error.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "mainwindow/ticker.h"
+#include "platform/services.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
@@ -25,6 +26,8 @@ using profiles::cap;
 namespace {
 
 const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
+// Long enough for the main window to be drawn first.
+constexpr int kPrepareClickMs = 300;
 
 }  // namespace
 
@@ -357,6 +360,8 @@ void FrmLogin::logIn() {
                          QStringLiteral("]"));
         main->Show();
         main->ticker().Start_Ticker();  // after a change of user it goes on from where it stood
+        // The buttons click: the sound device opens once the window is drawn, not at a click.
+        modMain::Prepare_Wave_Resource(QStringLiteral("click"), kPrepareClickMs);
     }
     Unload();
 }
