@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     const QString shipped = dir.path() + "/shipped/";
     const QString many = dir.path() + "/many/";
     const QString shippedVirtual = dir.path() + "/shipped-virtual/";
-    for (const QString& folder : {shipped, many, shippedVirtual}) {
-        QDir().mkpath(folder);
+    for (const QString& made : {shipped, many, shippedVirtual}) {
+        QDir().mkpath(made);
     }
     {
         std::vector<content::VirtualSubjectRow> subjects;
@@ -238,21 +238,21 @@ int main(int argc, char** argv) {
     const QString source = installed + "Subject_number_000.ger";
     for (int i = 0; i < 5000; ++i) {
         const QString name = QStringLiteral("Subject_%1.ger").arg(i, 4, 10, QLatin1Char('0'));
-        for (const QString& folder : i < 10 ? QStringList{shipped, many} : QStringList{many}) {
+        for (const QString& to : i < 10 ? QStringList{shipped, many} : QStringList{many}) {
             if (::link(QFile::encodeName(source).constData(),
-                       QFile::encodeName(folder + name).constData()) != 0) {
-                QFile::copy(source, folder + name);
+                       QFile::encodeName(to + name).constData()) != 0) {
+                QFile::copy(source, to + name);
             }
         }
     }
     NoPausePort port(sys());
     installSystemPort(&port);
-    std::vector<double> small;
-    std::vector<double> large;
+    std::vector<double> shippedRuns;
+    std::vector<double> manyRuns;
     // In turns, so that a busy moment of the machine does not fall on one size only.
     for (int turn = 0; turn < lrv::bench::runs(7); ++turn) {
-        small.push_back(openToPainted(shipped, shippedVirtual, port));
-        large.push_back(openToPainted(many, shippedVirtual, port));
+        shippedRuns.push_back(openToPainted(shipped, shippedVirtual, port));
+        manyRuns.push_back(openToPainted(many, shippedVirtual, port));
     }
     installSystemPort(nullptr);
     auto median = [](std::vector<double> v) {
@@ -262,8 +262,8 @@ int main(int argc, char** argv) {
     std::printf(
         "button to the editor painted, pause left out: shipped-size course %.1f ms, "
         "5,000 subjects %.1f ms\n",
-        median(small), median(large));
-    lrv::bench::report("editor.painted_shipped", median(small), "ms");
-    lrv::bench::report("editor.painted_5000", median(large), "ms");
+        median(shippedRuns), median(manyRuns));
+    lrv::bench::report("editor.painted_shipped", median(shippedRuns), "ms");
+    lrv::bench::report("editor.painted_5000", median(manyRuns), "ms");
     return 0;
 }

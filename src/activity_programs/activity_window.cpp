@@ -106,7 +106,7 @@ public:
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
             QFile out(QFile::decodeName(m_path));
-            if (out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
                 out.write("shown\n");
             }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -18,8 +18,9 @@ DynamicLibrary::DynamicLibrary(const std::vector<std::string>& candidates,
             m_file = file;
             return;
         }
+        // The loader's reason names the file.
         const char* why = dlerror();
-        reasons += "\n" + file + ": " + (why != nullptr ? why : "not found");
+        reasons += "\n" + (why != nullptr ? std::string(why) : file + ": not found");
     }
     std::string names;
     for (const std::string& file : candidates) {
