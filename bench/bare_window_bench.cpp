@@ -13,27 +13,12 @@
 #include <string>
 
 #include "bench_report.h"
+#include "exec_clock.h"
 
-namespace {
-
-long long monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-}  // namespace
+using lrv::bench::monotonicNs;
 
 int main(int argc, char* argv[]) {
-    const char* execAt = std::getenv("LRV_BENCH_BARE_EXEC_NS");
-    if (execAt == nullptr) {
-        const std::string now = std::to_string(monotonicNs());
-        setenv("LRV_BENCH_BARE_EXEC_NS", now.c_str(), 1);
-        execv("/proc/self/exe", argv);
-        std::perror("bare_window_bench: exec");
-        return 2;
-    }
-    const long long execNs = std::atoll(execAt);
+    const long long execNs = lrv::bench::execMomentNs("LRV_BENCH_BARE_EXEC_NS", argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

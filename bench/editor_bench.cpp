@@ -23,6 +23,7 @@
 #include "editor/frm_custom_subject.h"
 #include "editor/open_editor.h"
 #include "editor/phrase_copy.h"
+#include "forwarding_port.h"
 #include "lrv-content/content_builder.h"
 #include "platform/frm_msgbox.h"
 #include "platform/services.h"
@@ -53,30 +54,11 @@ int findChild(const TreeView& tree, int parent, const QString& text) {
 
 // The real port, except that the editor's designed pause ends at once: once the notice shows,
 // the clock leaps one second at its second reading (the pause's first look), and stays ahead.
-class NoPausePort : public SystemPort {
+class NoPausePort : public lrv::bench::ForwardingPort {
 public:
-    explicit NoPausePort(SystemPort& real) : m_real(real) {}
+    using ForwardingPort::ForwardingPort;
     bool leapPending = false;
 
-    MsgAnswer messageBox(const MessageRequest& request) override {
-        return m_real.messageBox(request);
-    }
-    void runModal(Form& form) override { m_real.runModal(form); }
-    void playSoundFile(const QString& path, int flags) override {
-        m_real.playSoundFile(path, flags);
-    }
-    void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override {
-        m_real.playSoundMemory(std::move(wave), flags);
-    }
-    void openUrl(const QUrl& url) override { m_real.openUrl(url); }
-    bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder) override {
-        return m_real.startProgram(program, arguments, workingFolder);
-    }
-    bool isOnline() override { return m_real.isOnline(); }
-    bool download(const QString& url, const QString& path) override {
-        return m_real.download(url, path);
-    }
     double monotonicSeconds() override {
         if (leapPending && ++m_readings == 2) {
             leapPending = false;
@@ -85,11 +67,8 @@ public:
         }
         return m_real.monotonicSeconds() + m_ahead;
     }
-    QSize screenSizePixels() override { return m_real.screenSizePixels(); }
-    void endProgram(int exitCode) override { m_real.endProgram(exitCode); }
 
 private:
-    SystemPort& m_real;
     int m_readings = 0;
     double m_ahead = 0;
 };

@@ -26,30 +26,15 @@
 #include "app/frm_main.h"
 #include "bench_report.h"
 #include "data/connection.h"
+#include "exec_clock.h"
 #include "platform/services.h"
 #include "platform/toolkit/image_list.h"
 
-namespace {
-
-long long monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-}  // namespace
+using lrv::bench::monotonicNs;
 
 int main(int argc, char* argv[]) {
     const long long mainNs = monotonicNs();
-    const char* execAt = std::getenv("LRV_BENCH_EXEC_NS");
-    if (execAt == nullptr) {
-        const std::string now = std::to_string(monotonicNs());
-        setenv("LRV_BENCH_EXEC_NS", now.c_str(), 1);
-        execv("/proc/self/exe", argv);
-        std::perror("startup_bench: exec");
-        return 2;
-    }
-    const double beforeMain = (mainNs - std::atoll(execAt)) / 1e6;
+    const double beforeMain = (mainNs - lrv::bench::execMomentNs("LRV_BENCH_EXEC_NS", argv)) / 1e6;
     QElapsedTimer clock;
     clock.start();
     if (argc < 2) {
