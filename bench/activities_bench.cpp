@@ -178,6 +178,9 @@ void launchAgainstDirect(FrmMain& window, const QString& programFolder, const QS
     while (idle.elapsed() < 500) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    // One start not counted, so that the first launch does not pay for reading the program
+    // from the disk.
+    directStart(program, activities, pipe);
     std::vector<double> launched;
     std::vector<double> direct;
     double first = 0;

@@ -96,6 +96,10 @@ struct Watch : QObject {
 // From the button of a main window over `installed` to the editor painted, without the pause.
 double openToPainted(const QString& installed, const QString& virtualDir, NoPausePort& port) {
     auto* main = makeMainWindow(installed, virtualDir);
+    // As after start-up, which listed the subject folders; the editor lists them again only
+    // when they changed since.
+    main->File1.Refresh();
+    main->File2.Refresh();
     main->show();
     QApplication::processEvents();
     Watch watch;
