@@ -12,7 +12,7 @@ target_include_directories(lrv_dynlib PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lrv_dynlib PUBLIC ${CMAKE_DL_LIBS})
 
 # Reading files of the earlier (Jet 4.0) format. libmdb and GLib live in a module of their own
-# beside the program, loaded when such a file is met, so that no start resolves them.
+# in the program folder's lib/, loaded when such a file is met, so that no start resolves them.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
 set(LRV_MDB_SHARED_SOURCES
@@ -24,7 +24,7 @@ add_library(lrv_mdb_module MODULE ${CMAKE_SOURCE_DIR}/src/legacy/mdb_module/mdb_
 target_include_directories(lrv_mdb_module PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lrv_mdb_module PRIVATE PkgConfig::LIBMDB)
 set_target_properties(lrv_mdb_module PROPERTIES PREFIX "" OUTPUT_NAME lorvanta-jet-reader
-  LIBRARY_OUTPUT_DIRECTORY ${LORVANTA_PROGRAM_DIR})
+  LIBRARY_OUTPUT_DIRECTORY ${LORVANTA_PROGRAM_DIR}/lib)
 file(GLOB LRV_LEGACY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/legacy/*.cpp)
 add_library(lrv_legacy STATIC ${LRV_LEGACY_SOURCES})
 target_link_libraries(lrv_legacy PUBLIC lrv_data PRIVATE lrv_dynlib)

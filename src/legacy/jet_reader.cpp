@@ -15,8 +15,9 @@ std::vector<std::string> moduleFiles() {
     if (!g_moduleFiles.empty()) {
         return g_moduleFiles;
     }
-    // Beside the program; programs run from the build tree (tests, tools) use the build's copy.
-    std::vector<std::string> files{executableFolder() + kMdbModuleFile};
+    // In the program folder's lib/; programs run from the build tree (tests, tools) use the
+    // build's copy.
+    std::vector<std::string> files{executableFolder() + "lib/" + kMdbModuleFile};
 #ifdef LRV_MDB_MODULE_BUILT
     files.emplace_back(LRV_MDB_MODULE_BUILT);
 #endif

@@ -26,7 +26,7 @@ for program in "$prefix/lib/lorvanta/lorvanta" "$prefix"/lib/lorvanta/Activities
   ! readelf -d "$program" | grep -E "NEEDED.*(libcurl|libmdb|libglib)" ||
     fail "$(basename "$program") links a library it loads only when needed"
 done
-readelf -d "$prefix/lib/lorvanta/lorvanta-jet-reader.so" | grep -q "NEEDED.*libmdb" ||
+readelf -d "$prefix/lib/lorvanta/lib/lorvanta-jet-reader.so" | grep -q "NEEDED.*libmdb" ||
   fail "the reader's module does not link libmdb"
 
 # A second install over the first (an update) works although the folder is read-only.
@@ -54,7 +54,7 @@ done
 listing=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/lorvanta ./usr/lib/lorvanta/lorvanta ./usr/lib/lorvanta/Lorvanta.tpl \
             ./usr/lib/lorvanta/lib/liblrv-classroom.so \
-            ./usr/lib/lorvanta/lorvanta-jet-reader.so \
+            ./usr/lib/lorvanta/lib/lorvanta-jet-reader.so \
             ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml; do
   grep -q " $path" <<<"$listing" || fail "the package lacks $path"
 done

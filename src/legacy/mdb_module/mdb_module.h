@@ -6,7 +6,7 @@
 
 namespace lrv::legacy {
 
-// The module's file name, looked for beside the running program first.
+// The module's file name, looked for in lib/ beside the running program first.
 inline constexpr const char* kMdbModuleFile = "lorvanta-jet-reader.so";
 inline constexpr const char* kMdbModuleEntry = "lrvReadJetFile";
 
