@@ -1,7 +1,17 @@
 // Activity timings: from the button's click to the activity process started (ten sounds of
 // 100 KB each, the real port starting a real program), and an activity program's window up
-// from its study-set file. Run by hand from a Release build; figures go to docs/performance.md.
+// from its study-set file. Given the program folder (activities_bench <program folder>), also
+// the whole launch of the shipped Flash cards program: from the press on an activity button
+// (click sounds included) to the program's window painted, against the same program started
+// directly with the same study set. Run by hand from a Release build; figures go to
+// docs/performance.md.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +36,10 @@
 #include "bench_report.h"
 #include "catalogue/subject_tree.h"
 #include "lrv-content/content_builder.h"
+#include "platform/services.h"
 #include "platform/system_port.h"
+
+extern char** environ;
 
 using namespace lrv;
 
@@ -87,6 +100,112 @@ Figures processWindow(const QString& studySet, bool quiz) {
     }
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], times.back()};
+}
+
+// Waits for the activity program's line on the pipe (LRV_ACTIVITY_SHOWN); false after 20 s.
+bool waitShown(int pipe) {
+    pollfd in{pipe, POLLIN, 0};
+    if (::poll(&in, 1, 20000) <= 0) {
+        return false;
+    }
+    char line[64];
+    return ::read(pipe, line, sizeof line) > 0;
+}
+
+// Exec of the program to its window painted, started directly (posix_spawn, as a desktop's
+// launcher would) with the study set's name.
+double directStart(const QString& program, const QString& folder, int pipe) {
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray name = modMain::studySetFileName().toLocal8Bit();
+    char* argv[] = {const_cast<char*>(path.constData()), const_cast<char*>(name.constData()),
+                    nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray dir = QFile::encodeName(folder);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    const bool shown = failed == 0 && waitShown(pipe);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (failed == 0) {
+        ::waitpid(pid, nullptr, 0);
+    }
+    return shown ? ms : -1;
+}
+
+// The press and release on activity button `k` to the program's window painted.
+double launchFromButton(FrmMain& window, int k, int pipe) {
+    QElapsedTimer timer;
+    timer.start();
+    window.activities().buttonMouseDown(k);
+    window.activities().buttonMouseUp(k, true);
+    const bool shown = waitShown(pipe);
+    return shown ? double(timer.nsecsElapsed()) / 1e6 : -1;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Launch and direct start of the shipped Flash cards, in turns.
+void launchAgainstDirect(FrmMain& window, const QString& programFolder, const QString& work) {
+    const QString activities = programFolder + "/Activities/";
+    const QString program = activities + "Flashcards.exe";
+    if (!QFile::exists(program)) {
+        std::printf("no %s: the launch is not measured\n", qPrintable(program));
+        return;
+    }
+    const QByteArray fifo = QFile::encodeName(work + "/shown.fifo");
+    ::mkfifo(fifo.constData(), 0600);
+    // Read and write ends held here, so that opening it never blocks the program.
+    const int pipe = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
+    qputenv("LRV_ACTIVITY_SHOWN", fifo);
+    window.ActivitiesDir = activities;
+    window.FileAct.setPath(activities);
+    window.FileAct.Refresh();
+    int k = 0;
+    while (k < window.FileAct.ListCount() && window.FileAct.List(k) != "Flashcards.exe") {
+        ++k;
+    }
+    // As after a login: the click is made ready once the main window is drawn.
+    modMain::Prepare_Wave_Resource(QStringLiteral("click"), 0);
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    // One start not counted, so that the first launch does not pay for reading the program
+    // from the disk.
+    directStart(program, activities, pipe);
+    std::vector<double> launched;
+    std::vector<double> direct;
+    double first = 0;
+    for (int turn = 0; turn < lrv::bench::runs(15); ++turn) {
+        const double up = launchFromButton(window, k, pipe);
+        if (turn == 0) {
+            first = up;
+        }
+        launched.push_back(up);
+        direct.push_back(directStart(program, activities, pipe));
+    }
+    qunsetenv("LRV_ACTIVITY_SHOWN");
+    ::close(pipe);
+    if (*std::min_element(launched.begin(), launched.end()) < 0 ||
+        *std::min_element(direct.begin(), direct.end()) < 0) {
+        std::printf("an activity program did not report its window\n");
+        return;
+    }
+    std::printf(
+        "Flash cards, press on the button to the window painted: median %.1f ms (first %.1f ms); "
+        "started directly: median %.1f ms\n",
+        median(launched), first, median(direct));
+    lrv::bench::report("activities.launch_painted", median(launched), "ms");
+    lrv::bench::report("activities.launch_painted_first", first, "ms");
+    lrv::bench::report("activities.direct_painted", median(direct), "ms");
 }
 
 int main(int argc, char** argv) {
@@ -179,6 +298,9 @@ int main(int argc, char** argv) {
         const std::string id = isQuiz ? "activities.quiz_exec" : "activities.cards_exec";
         lrv::bench::report(id, up.median, "ms");
         lrv::bench::report(id + ".max", up.worst, "ms");
+    }
+    if (argc >= 2) {
+        launchAgainstDirect(*window, QString::fromLocal8Bit(argv[1]), dir.path());
     }
     modMain::Delete_Study_Files();
     delete window;

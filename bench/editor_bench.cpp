@@ -1,10 +1,14 @@
-// Virtual subject editor timings: opening the editor over many subjects and folders, and the
-// copy that a dropped subject makes. Run by hand from a Release build; figures go to
-// docs/performance.md.
+// Virtual subject editor timings: opening the editor over many subjects and folders, the whole
+// opening from the main window's button to the editor painted (its notice included, its
+// designed one-second pause left out) with a course of the shipped size and with 5,000
+// subjects, and the copy that a dropped subject makes. Run by hand from a Release build; figures
+// go to docs/performance.md.
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +21,13 @@
 #include "bench_course.h"
 #include "bench_timing.h"
 #include "editor/frm_custom_subject.h"
+#include "editor/open_editor.h"
 #include "editor/phrase_copy.h"
+#include "forwarding_port.h"
 #include "lrv-content/content_builder.h"
+#include "platform/frm_msgbox.h"
 #include "platform/services.h"
+#include "platform/system_port.h"
 
 using namespace lrv;
 
@@ -42,6 +50,73 @@ int findChild(const TreeView& tree, int parent, const QString& text) {
         }
     }
     return 0;
+}
+
+// The real port, except that the editor's designed pause ends at once: once the notice shows,
+// the clock leaps one second at its second reading (the pause's first look), and stays ahead.
+class NoPausePort : public lrv::bench::ForwardingPort {
+public:
+    using ForwardingPort::ForwardingPort;
+    bool leapPending = false;
+
+    double monotonicSeconds() override {
+        if (leapPending && ++m_readings == 2) {
+            leapPending = false;
+            m_readings = 0;
+            m_ahead += 1.0;
+        }
+        return m_real.monotonicSeconds() + m_ahead;
+    }
+
+private:
+    int m_readings = 0;
+    double m_ahead = 0;
+};
+
+// Arms the port's leap when the notice is shown, and sees the editor painted.
+struct Watch : QObject {
+    NoPausePort* port = nullptr;
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget->isWindow() &&
+            qobject_cast<FrmMsgBox*>(widget) != nullptr) {
+            port->leapPending = true;
+        } else if (event->type() == QEvent::Paint &&
+                   qobject_cast<FrmCustomSubject*>(widget->window()) != nullptr) {
+            painted = true;
+        }
+        return false;
+    }
+};
+
+// From the button of a main window over `installed` to the editor painted, without the pause.
+double openToPainted(const QString& installed, const QString& virtualDir, NoPausePort& port) {
+    auto* main = makeMainWindow(installed, virtualDir);
+    // As after start-up, which listed the subject folders; the editor lists them again only
+    // when they changed since.
+    main->File1.Refresh();
+    main->File2.Refresh();
+    main->show();
+    QApplication::processEvents();
+    Watch watch;
+    watch.port = &port;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    openEditor(*main);
+    while (!watch.painted && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    qApp->removeEventFilter(&watch);
+    delete FrmCustomSubject::peek();
+    delete main;
+    QApplication::processEvents();
+    return ms;
 }
 
 }  // namespace
@@ -125,5 +200,53 @@ int main(int argc, char** argv) {
     lrv::bench::report("editor.copy", copy, "ms");
     delete editor;
     delete main;
+
+    // The whole opening: a course of the shipped size (10 subjects, one folder file of 5
+    // virtual subjects) against 5,000 subjects (the same file under other names) and the
+    // same folder file.
+    const QString shipped = dir.path() + "/shipped/";
+    const QString many = dir.path() + "/many/";
+    const QString shippedVirtual = dir.path() + "/shipped-virtual/";
+    for (const QString& made : {shipped, many, shippedVirtual}) {
+        QDir().mkpath(made);
+    }
+    {
+        std::vector<content::VirtualSubjectRow> subjects;
+        for (int s = 0; s < 5; ++s) {
+            subjects.push_back({"Virtual " + std::to_string(s),
+                                {{"Subject_number_000.ger", 1, "Satz", "phrase", "other"}}});
+        }
+        content::makeVirtualSubjectFile((shippedVirtual + "Family.vger").toStdString(), subjects);
+    }
+    const QString source = installed + "Subject_number_000.ger";
+    for (int i = 0; i < 5000; ++i) {
+        const QString name = QStringLiteral("Subject_%1.ger").arg(i, 4, 10, QLatin1Char('0'));
+        for (const QString& to : i < 10 ? QStringList{shipped, many} : QStringList{many}) {
+            if (::link(QFile::encodeName(source).constData(),
+                       QFile::encodeName(to + name).constData()) != 0) {
+                QFile::copy(source, to + name);
+            }
+        }
+    }
+    NoPausePort port(sys());
+    installSystemPort(&port);
+    std::vector<double> shippedRuns;
+    std::vector<double> manyRuns;
+    // In turns, so that a busy moment of the machine does not fall on one size only.
+    for (int turn = 0; turn < lrv::bench::runs(7); ++turn) {
+        shippedRuns.push_back(openToPainted(shipped, shippedVirtual, port));
+        manyRuns.push_back(openToPainted(many, shippedVirtual, port));
+    }
+    installSystemPort(nullptr);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf(
+        "button to the editor painted, pause left out: shipped-size course %.1f ms, "
+        "5,000 subjects %.1f ms\n",
+        median(shippedRuns), median(manyRuns));
+    lrv::bench::report("editor.painted_shipped", median(shippedRuns), "ms");
+    lrv::bench::report("editor.painted_5000", median(manyRuns), "ms");
     return 0;
 }

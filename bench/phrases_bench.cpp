@@ -16,6 +16,7 @@
 #include "bench_course.h"
 #include "bench_report.h"
 #include "catalogue/subject_tree.h"
+#include "forwarding_port.h"
 #include "lrv-content/content_builder.h"
 #include "phrases/phrase_sound.h"
 #include "platform/sound.h"
@@ -27,9 +28,9 @@ namespace {
 
 // The real port, except that the clock may jump (the pause then passes at once) and that the
 // phrase's sound is started without waiting for its end, with the moments noted.
-class BenchPort : public SystemPort {
+class BenchPort : public lrv::bench::ForwardingPort {
 public:
-    explicit BenchPort(SystemPort& real) : m_real(real) {}
+    using ForwardingPort::ForwardingPort;
 
     bool fakeClock = false;
     qint64 playCalledNs = 0;
@@ -40,23 +41,10 @@ public:
         std::printf("unexpected message: %s\n", qPrintable(request.text));
         return MsgAnswer::OK;
     }
-    void runModal(Form& form) override { m_real.runModal(form); }
     void playSoundFile(const QString& path, int flags) override {
         playCalledNs = timer.nsecsElapsed();
         m_real.playSoundFile(path, flags | SoundFlags::Async);
         playStartedNs = timer.nsecsElapsed();
-    }
-    void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override {
-        m_real.playSoundMemory(std::move(wave), flags);
-    }
-    void openUrl(const QUrl& url) override { m_real.openUrl(url); }
-    bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder) override {
-        return m_real.startProgram(program, arguments, workingFolder);
-    }
-    bool isOnline() override { return m_real.isOnline(); }
-    bool download(const QString& url, const QString& path) override {
-        return m_real.download(url, path);
     }
     double monotonicSeconds() override {
         if (fakeClock) {
@@ -65,11 +53,8 @@ public:
         }
         return m_real.monotonicSeconds();
     }
-    QSize screenSizePixels() override { return m_real.screenSizePixels(); }
-    void endProgram(int exitCode) override { m_real.endProgram(exitCode); }
 
 private:
-    SystemPort& m_real;
     double m_fake = 0;
 };
 

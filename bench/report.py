@@ -73,6 +73,10 @@ def _displays(figures: list[Figure]) -> tuple[Figure, ...]:
 
 SUBJECT_COUNTS = (10, 500, 5000)
 
+# The login window painted, as a multiple of a bare Qt window painted in the same run (see
+# docs/performance-notes.md, "Start-up against a bare window", for how it was derived).
+STARTUP_RATIO_GOAL = 2.0
+
 SECTIONS: tuple[Section, ...] = (
     Section(
         "data",
@@ -97,11 +101,20 @@ SECTIONS: tuple[Section, ...] = (
         "startup_bench <program folder>, one run per start, offscreen and under xvfb-run",
         _displays(
             [
-                Figure("startup.main", "main() reached"),
+                Figure("startup.main", "main() reached (of the login window: linking)"),
                 Figure("startup.app", "application object ready"),
                 Figure("startup.splash", "splash shown"),
                 Figure("startup.loaded", "end of the load handler, without the pause", below(150)),
-                Figure("startup.login_painted", "login window painted, without the pause"),
+                Figure(
+                    "startup.login_painted",
+                    "login window painted, without the pause, against a bare Qt window",
+                    Goal("ratio", STARTUP_RATIO_GOAL, at_most=True),
+                    base="startup.bare_window",
+                    relation="ratio",
+                ),
+                Figure("startup.part.pictures", "of the login window: pictures drawn from files"),
+                Figure("startup.part.databases", "of the login window: database opens"),
+                Figure("startup.part.rest", "of the login window: the rest"),
                 Figure("startup.peak_memory", "peak memory (maximum resident set) at the login", below(60), unit="MB"),
             ]
         ),
@@ -116,7 +129,7 @@ SECTIONS: tuple[Section, ...] = (
             Figure(
                 f"startup.login_painted@{n}",
                 f"login window painted, {n:,} subjects, without the pause",
-                Goal("growth", 150) if n != 10 else None,
+                Goal("growth", 50) if n != 10 else None,
                 base="startup.login_painted@10" if n != 10 else None,
                 relation="growth" if n != 10 else None,
             )
@@ -181,8 +194,9 @@ SECTIONS: tuple[Section, ...] = (
         "activities",
         "Activities",
         "a subject of ten phrases with 100 KB sounds, the real port starting a real program (a "
-        "two-line script); activity windows in-process and in a process of their own",
-        "activities_bench",
+        "two-line script); activity windows in-process and in a process of their own; the "
+        "shipped Flash cards launched from its button and started directly, in turns",
+        "activities_bench <program folder>",
         (
             Figure("activities.launch", "click to activity process started", below(30)),
             Figure("activities.launch.max", "the same, slowest run"),
@@ -195,6 +209,20 @@ SECTIONS: tuple[Section, ...] = (
             Figure("activities.cards_exec.max", "the same, slowest run"),
             Figure("activities.quiz_exec", "Listening quiz, exec to window shown", below(150)),
             Figure("activities.quiz_exec.max", "the same, slowest run"),
+            Figure("activities.direct_painted", "shipped Flash cards started directly, to window painted"),
+            Figure(
+                "activities.launch_painted",
+                "shipped Flash cards, a press on its button to window painted",
+                Goal("ratio", 1.1, at_most=True),
+                base="activities.direct_painted",
+                relation="ratio",
+            ),
+            Figure(
+                "activities.launch_painted_first",
+                "the same, the first launch after the main window is shown",
+                base="activities.direct_painted",
+                relation="ratio",
+            ),
         ),
     ),
     Section(
@@ -277,10 +305,20 @@ SECTIONS: tuple[Section, ...] = (
         "editor",
         "Virtual subject editor",
         "500 installed subjects of 20 phrases plus one of 25, 50 folder files of 20 virtual "
-        "subjects with 10 phrases each; offscreen, the opening's notice and pause not counted",
+        "subjects with 10 phrases each; offscreen, the opening's notice and pause not counted; "
+        "the whole opening from the button with the notice (its pause left out) over 10 and "
+        "5,000 subjects",
         "editor_bench",
         (
             Figure("editor.open", "opening the editor (1,552 nodes)", below(300)),
+            Figure("editor.painted_shipped", "button to the editor painted, shipped-size course (10 subjects, 5 virtual)"),
+            Figure(
+                "editor.painted_5000",
+                "button to the editor painted, 5,000 subjects",
+                Goal("growth", 50, at_most=True),
+                base="editor.painted_shipped",
+                relation="growth",
+            ),
             Figure("editor.copy", "copying a dropped subject of 25 phrases into a folder", below(50)),
         ),
     ),
@@ -385,7 +423,11 @@ IGNORED = {
     f"idle.{stretch}.roll_ticks{tag}"
     for stretch in ("login", "main_sliding", "login_again")
     for tag in ("", "@x")
-} | {f"startup.{name}@{n}" for name in ("main", "app", "splash", "pause") for n in SUBJECT_COUNTS}
+} | {
+    f"startup.{name}@{n}"
+    for name in ("main", "app", "splash", "pause", "part.pictures", "part.databases", "part.rest")
+    for n in SUBJECT_COUNTS
+}
 
 SECTION_KEYS = tuple(s.key for s in SECTIONS)
 ALIASES = {"mainwindow": "idle", "startup_scaling": "startup-scaling", "score-viewer": "tracking"}

@@ -77,12 +77,28 @@ class GoalTest(unittest.TestCase):
                     report.parse(f"@figure\tstartup.login_painted\t{five_thousand}\tms\n", "5000")]
             return rows_by_id(report.collect(runs), ("startup-scaling",))["startup.login_painted@5000"]
 
-        row = painted(200, 349)
-        self.assertAlmostEqual(row.relation, 149)
+        row = painted(200, 249)
+        self.assertAlmostEqual(row.relation, 49)
         self.assertEqual(row.status, "met")
-        self.assertEqual(report.relation_text(row), "+149 ms")
-        self.assertEqual(painted(200, 350).status, "not met")
-        self.assertEqual(painted(100, 200).status, "met")  # the growth counts, not the time
+        self.assertEqual(report.relation_text(row), "+49 ms")
+        self.assertEqual(painted(200, 250).status, "not met")
+        self.assertEqual(painted(100, 140).status, "met")  # the growth counts, not the time
+
+    def test_start_up_against_the_bare_window_and_the_launch_against_a_direct_start(self):
+        def row(text, section, figure):
+            return rows_by_id(report.collect([report.parse(text)]), (section,))[figure]
+
+        painted = "@figure\tstartup.login_painted\t{}\tms\n@figure\tstartup.bare_window\t40\tms\n"
+        self.assertAlmostEqual(row(painted.format(80), "startup", "startup.login_painted").relation, 2.0)
+        self.assertEqual(row(painted.format(80), "startup", "startup.login_painted").status, "met")
+        self.assertEqual(row(painted.format(81), "startup", "startup.login_painted").status, "not met")
+        launch = ("@figure\tactivities.launch_painted\t{}\tms\n"
+                  "@figure\tactivities.direct_painted\t100\tms\n")
+        self.assertEqual(row(launch.format(110), "activities", "activities.launch_painted").status, "met")
+        self.assertEqual(row(launch.format(111), "activities", "activities.launch_painted").status, "not met")
+        grown = ("@figure\teditor.painted_shipped\t30\tms\n@figure\teditor.painted_5000\t{}\tms\n")
+        self.assertEqual(row(grown.format(80), "editor", "editor.painted_5000").status, "met")
+        self.assertEqual(row(grown.format(81), "editor", "editor.painted_5000").status, "not met")
 
     def test_at_most_goals_and_sums(self):
         measured = report.collect([report.parse(

@@ -13,8 +13,8 @@
 #include "app/shared_state.h"
 #include "bench_report.h"
 #include "platform/download.h"
-#include "update/update_check.h"
 #include "support/http_server.h"
+#include "update/update_check.h"
 
 using namespace lrv;
 using namespace lrv::test;

@@ -6,6 +6,10 @@ target_link_libraries(data_bench PRIVATE lrv_data)
 
 add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(startup_bench PRIVATE lrv_ui)
+# The baseline startup_bench starts after each of its own starts: Qt Widgets alone.
+add_executable(bare_window_bench ${CMAKE_SOURCE_DIR}/bench/bare_window_bench.cpp)
+target_link_libraries(bare_window_bench PRIVATE Qt6::Widgets)
+add_dependencies(startup_bench bare_window_bench)
 
 add_executable(platform_bench ${CMAKE_SOURCE_DIR}/bench/platform_bench.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/loopback_server.cpp

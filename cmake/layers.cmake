@@ -6,12 +6,32 @@ add_library(lrv_data STATIC ${LRV_DATA_SOURCES})
 target_include_directories(lrv_data PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lrv_data PUBLIC SQLite::SQLite3)
 
-# Reading files of the earlier (Jet 4.0) format with libmdb, linked as its shared run-time library.
+# Loading a shared library when a rare path first needs it (no Qt, so every layer may use it).
+add_library(lrv_dynlib STATIC ${CMAKE_SOURCE_DIR}/src/platform/dynamic_library.cpp)
+target_include_directories(lrv_dynlib PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lrv_dynlib PUBLIC ${CMAKE_DL_LIBS})
+
+# Reading files of the earlier (Jet 4.0) format. libmdb and GLib live in a module of their own
+# in the program folder's lib/, loaded when such a file is met, so that no start resolves them.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBMDB REQUIRED IMPORTED_TARGET libmdb)
+set(LRV_MDB_SHARED_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/legacy/jet_signature.cpp
+  ${CMAKE_SOURCE_DIR}/src/legacy/jet_stream.cpp
+  ${CMAKE_SOURCE_DIR}/src/legacy/jet_table.cpp)
+add_library(lrv_mdb_module MODULE ${CMAKE_SOURCE_DIR}/src/legacy/mdb_module/mdb_module.cpp
+  ${LRV_MDB_SHARED_SOURCES})
+target_include_directories(lrv_mdb_module PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lrv_mdb_module PRIVATE PkgConfig::LIBMDB)
+set_target_properties(lrv_mdb_module PROPERTIES PREFIX "" OUTPUT_NAME lorvanta-jet-reader
+  LIBRARY_OUTPUT_DIRECTORY ${LORVANTA_PROGRAM_DIR}/lib)
 file(GLOB LRV_LEGACY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/legacy/*.cpp)
 add_library(lrv_legacy STATIC ${LRV_LEGACY_SOURCES})
-target_link_libraries(lrv_legacy PUBLIC lrv_data PRIVATE PkgConfig::LIBMDB)
+target_link_libraries(lrv_legacy PUBLIC lrv_data PRIVATE lrv_dynlib)
+# Programs run from the build tree (tests, tools) find the module where the build puts it.
+target_compile_definitions(lrv_legacy PRIVATE
+  LRV_MDB_MODULE_BUILT="$<TARGET_FILE:lrv_mdb_module>")
+add_dependencies(lrv_legacy lrv_mdb_module)
 
 # Pictures, icons and the click sound, compiled in. An object library, so that the linker
 # cannot drop the resources as it would from a static library.
@@ -29,9 +49,13 @@ target_link_libraries(lrv_state PUBLIC Qt6::Core)
 configure_file(${CMAKE_SOURCE_DIR}/src/app/build_info.h.in ${CMAKE_BINARY_DIR}/generated/app/build_info.h @ONLY)
 
 # Platform: toolkit over Qt Widgets, services, settings, sound, downloads, dialogs.
+# libcurl is loaded at the first download (download.cpp): its headers only, not the library.
 file(GLOB_RECURSE LRV_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
+list(REMOVE_ITEM LRV_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/dynamic_library.cpp)
 add_library(lrv_platform STATIC ${LRV_PLATFORM_SOURCES})
-target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data Qt6::Widgets Qt6::Svg SDL2::SDL2 CURL::libcurl)
+target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data lrv_dynlib Qt6::Widgets Qt6::Svg SDL2::SDL2)
+target_include_directories(lrv_platform PRIVATE
+  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The windows and their controllers.
 set(LRV_UI_FOLDERS app catalogue activities profiles editor tracking mainwindow phrases update data/gui

@@ -1,8 +1,10 @@
 #include "activity_programs/activity_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/services.h"
 #include "platform/system_port.h"
@@ -93,12 +95,43 @@ std::unique_ptr<ActivityWindow> openActivity(const QString& argument, const Acti
     }
 }
 
+namespace {
+
+// For measurements (bench/activities_bench.cpp): with LRV_ACTIVITY_SHOWN naming a file (a pipe
+// the benchmark reads), the program writes one line there once its window is painted, and ends.
+class ShownReporter : public QObject {
+public:
+    explicit ShownReporter(QByteArray path) : m_path(std::move(path)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QFile out(QFile::decodeName(m_path));
+            if (out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
+                out.write("shown\n");
+            }
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QByteArray m_path;
+    bool m_done = false;
+};
+
+}  // namespace
+
 int activityMain(int argc, char** argv, const ActivityFactory& make) {
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     auto window = openActivity(arguments.value(1), make);
     if (!window) {
         return 2;
+    }
+    std::unique_ptr<ShownReporter> reporter;
+    if (const QByteArray shown = qgetenv("LRV_ACTIVITY_SHOWN"); !shown.isEmpty()) {
+        reporter = std::make_unique<ShownReporter>(shown);
+        window->installEventFilter(reporter.get());
     }
     return QApplication::exec();
 }

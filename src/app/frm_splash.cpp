@@ -141,8 +141,8 @@ void FrmSplash::prependStatus(const QString& line) {
     splash->statusChanged();
 }
 
-// Start-up lets events run after every subject it lists. Putting each line into the box at once
-// would lay out and repaint it for every subject, which with thousands of subjects costs more
+// Start-up gives the splash a line for every subject it lists. Putting each line into the box at
+// once would lay out and repaint it for every subject, which with thousands of subjects costs more
 // than the listing; lines that come within a frame of the last change go in together at the end
 // of that frame, newest on top as always.
 void FrmSplash::statusChanged() {

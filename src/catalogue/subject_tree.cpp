@@ -67,7 +67,11 @@ void SubjectTree::showListed(const QString& title) {
     if (FrmSplash* splash = FrmSplash::peek(); splash != nullptr && splash->isVisible()) {
         FrmSplash::prependStatus(Captions(23) + QLatin1Char(' ') + title);
     }
-    DoEvents();
+    // Every line goes to the splash, but the windows are drawn a few times a second: a round of
+    // events for each of thousands of subjects cost more than listing them.
+    if (m_pump.due()) {
+        DoEvents();
+    }
 }
 
 void SubjectTree::addPlaceholder(int parent) {

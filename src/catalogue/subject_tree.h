@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/toolkit/progress_pump.h"
+
 namespace lrv {
 
 class FrmMain;
@@ -68,6 +70,7 @@ private:
     FrmMain& m_window;
     QStringList m_unreadable;  // readable forms of the names, from the last listing
     QStringList m_reported;    // the names last reported, so a rebuild does not repeat them
+    ProgressPump m_pump;       // events while the tree fills
 };
 
 }  // namespace lrv

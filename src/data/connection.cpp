@@ -1,6 +1,7 @@
 #include "data/connection.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -155,7 +156,23 @@ void checkGate(sqlite3* db, const std::string& path, const std::string& password
 
 }  // namespace
 
+namespace {
+OpenStatistics g_openStatistics;
+}
+
+OpenStatistics openStatistics() {
+    return g_openStatistics;
+}
+
 Connection::Connection(const std::string& connectionString) {
+    struct Count {
+        std::chrono::steady_clock::time_point from;
+        ~Count() {
+            ++g_openStatistics.opens;
+            g_openStatistics.seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        }
+    } count{std::chrono::steady_clock::now()};
     ConnectionString parsed = parseConnectionString(connectionString);
     auto state = std::make_shared<detail::ConnectionState>();
     state->path = parsed.dataSource;

@@ -14,6 +14,14 @@ namespace detail {
 struct ConnectionState;
 }
 
+// How many connections were opened in this process and how long opening them took (also the
+// failed ones), for the start-up benchmark's breakdown.
+struct OpenStatistics {
+    long long opens = 0;
+    double seconds = 0;
+};
+OpenStatistics openStatistics();
+
 // An open database file. Move-only; the handle is released by close() or the destructor.
 // Recordsets opened on it share its state, so they notice (DbError, code errc::kMisuse) when
 // the connection has been closed, even after it was moved.

@@ -15,6 +15,7 @@
 #include "editor/virtual_store.h"
 #include "platform/dialogs.h"
 #include "platform/frm_msgbox.h"
+#include "platform/toolkit/progress_pump.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace lrv::editor {
@@ -23,8 +24,11 @@ namespace {
 
 const QString kSelected = QStringLiteral("SELECTED");
 
-// The notice shows what is being listed while the window fills.
-void showListed(const QString& text) {
+// The notice shows what is being listed while the window fills, a few times a second.
+void showListed(ProgressPump& pump, const QString& text) {
+    if (!pump.due()) {
+        return;
+    }
     if (FrmMsgBox* notice = FrmMsgBox::peek(); notice != nullptr && notice->isVisible()) {
         notice->lblMsg->setText(text);
     }
@@ -62,12 +66,16 @@ void EditorTrees::Load_Installed_Subjects() {
         }
         FileList& files = m_window.mainWindow().File1;
         files.Refresh();
+        // The nodes join the tree in one step after the listing: far cheaper for thousands.
+        std::vector<TreeView::NewNode> nodes;
+        nodes.reserve(static_cast<std::size_t>(files.ListCount()));
         for (int i = 0; i < files.ListCount(); ++i) {
             const QString title = m_window.mainWindow().Proper_Title(files.List(i)).trimmed();
-            const int node = tree.add(1, title, TreeImage::Subject, TreeImage::SubjectSelected);
-            tree.setTag(node, QString::number(i));
-            showListed(title);
+            nodes.push_back(
+                {title, QString::number(i), TreeImage::Subject, TreeImage::SubjectSelected});
+            showListed(m_pump, title);
         }
+        tree.addChildren(1, std::move(nodes));
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Load_Installed_Subjects"), errorText(e));
     }
@@ -94,12 +102,14 @@ void EditorTrees::Load_Virtual_Tree() {
                 tree.setToolTip(folder, errorText(e));
                 continue;
             }
+            std::vector<TreeView::NewNode> nodes;
+            nodes.reserve(rows.size());
             for (const ParentData& row : rows) {
-                const int node = tree.add(folder, row.name, TreeImage::VirtualSubject,
-                                          TreeImage::VirtualSubjectSelected);
-                tree.setTag(node, QString::number(row.id));
-                showListed(row.name);
+                nodes.push_back({row.name, QString::number(row.id), TreeImage::VirtualSubject,
+                                 TreeImage::VirtualSubjectSelected});
+                showListed(m_pump, row.name);
             }
+            tree.addChildren(folder, std::move(nodes));
         }
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Load_Virtual_Tree"), errorText(e));
@@ -116,11 +126,15 @@ void EditorTrees::Load_Subject_Phrases(short position) {
     try {
         const QString file = m_window.mainWindow().File1.List(position);
         const std::vector<PhraseData> rows = readInstalledPhrases(InstalledSubjectsDir, file);
+        std::vector<TreeView::NewNode> nodes;
+        nodes.reserve(rows.size());
         for (const PhraseData& row : rows) {
-            const int node = tree.add(subject, row.translation, TreeImage::Phrase);
-            tree.setTag(node, makeTag({file, QString::number(row.number), row.phrase,
-                                       row.translation, row.translation2}));
+            nodes.push_back({row.translation,
+                             makeTag({file, QString::number(row.number), row.phrase,
+                                      row.translation, row.translation2}),
+                             TreeImage::Phrase, 0});
         }
+        tree.addChildren(subject, std::move(nodes));
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Load_Subject_Phrases"), errorText(e));
     }
@@ -133,12 +147,14 @@ void EditorTrees::Load_Virtual_Phrases(const QString& file, long long n, int ind
         return;
     }
     try {
+        std::vector<TreeView::NewNode> nodes;
         for (const PhraseData& row : readVirtualPhrases(VirtualSubjectsDir + file, n)) {
-            const int node = tree.add(index, row.translation, TreeImage::VirtualPhrase);
-            tree.setTag(node,
-                        makeTag({row.file, QString::number(row.number), row.phrase, row.translation,
-                                 row.translation2, QString::number(row.key)}));
+            nodes.push_back({row.translation,
+                             makeTag({row.file, QString::number(row.number), row.phrase,
+                                      row.translation, row.translation2, QString::number(row.key)}),
+                             TreeImage::VirtualPhrase, 0});
         }
+        tree.addChildren(index, std::move(nodes));
     } catch (const std::exception& e) {
         Show_Error_Report(QStringLiteral("Load_Virtual_Phrases"), errorText(e));
     }

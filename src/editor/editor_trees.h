@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/toolkit/progress_pump.h"
+
 namespace lrv {
 class FrmCustomSubject;
 class TreeView;
@@ -60,6 +62,7 @@ public:
 
 private:
     FrmCustomSubject& m_window;
+    ProgressPump m_pump;  // the notice while the trees fill
 };
 
 }  // namespace lrv::editor

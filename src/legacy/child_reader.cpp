@@ -155,6 +155,7 @@ std::vector<JetTable> readJetFileIsolated(const std::string& path, const ReadLim
     // beyond this comes from a reader gone wrong.
     const size_t cap = static_cast<size_t>(info.st_size) * 16 + 16 * 1024 * 1024;
 
+    mdbReader();  // the module is loaded before the fork, in this process, once
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         throw passing(

@@ -1,6 +1,7 @@
 #pragma once
 // Reading an earlier-format (Jet 4.0) database with libmdb, in this process. Damaged files can make
 // libmdb loop or crash: callers read untrusted files through readJetFileIsolated (child_reader.h).
+// libmdb sits in a module loaded by readJetFile (mdb_module/), so the program links without it.
 
 #include <stdexcept>
 #include <string>
@@ -32,8 +33,17 @@ private:
 bool isJet4File(const std::string& path);
 
 // Every user table (system tables left out) with its columns and rows, rows in key order.
-// Throws LegacyError.
+// Throws LegacyError, also when the reader's module cannot be loaded (saying which and why).
 std::vector<JetTable> readJetFile(const std::string& path);
+
+// The module's reader, loaded at the first call (a child loads nothing after its fork). Throws
+// LegacyError saying which module could not be loaded, and why.
+using ReadJetFileEntry = bool(const char* path, std::string* encoded, std::string* error);
+ReadJetFileEntry& mdbReader();
+
+// Where the reader's module is looked for (tried in order); empty: beside the program, then the
+// build's copy. For tests.
+void setMdbModuleFiles(const std::vector<std::string>& files);
 
 // The tables as bytes for the pipe between the reading child and its parent, and back.
 // decodeTables throws LegacyError on a malformed stream.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 namespace lrv {
 
@@ -18,6 +20,13 @@ struct DownloadTimeouts {
     long lowSpeedSeconds = 3;      // abort when under 1 byte a second for this long
     long long maxBytes = 1 << 20;  // larger bodies are refused
 };
+// Why downloads cannot work (the download library missing or unusable); empty when they can.
+// Loads the library when it is not loaded yet.
+std::string downloadLibraryError();
+// The file names the download library is loaded from (tried in order); it is loaded again at the
+// next download. For tests; the program uses the system's libcurl.
+void setDownloadLibraryNames(const std::vector<std::string>& names);
+
 // Tests shorten the time-outs; the defaults are what the program uses.
 void setDownloadTimeouts(const DownloadTimeouts& timeouts);
 DownloadTimeouts downloadTimeouts();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <stdexcept>
@@ -136,6 +137,15 @@ QString waveResourcePath(const QString& name) {
         }
     }
     return QString();
+}
+
+void Prepare_Wave_Resource(const QString& name, int delayMs) {
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), [name] {
+        QFile file(waveResourcePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            sys().prepareSound(file.readAll());
+        }
+    });
 }
 
 void Play_Wave_Resource(const QString& name, int flags) {

@@ -24,6 +24,9 @@ bool Download_File(const QString& url, const QString& localPath);
 void Play_Sound(const QString& path, int flags);
 // Plays a WAVE resource of the program ("click"); throws std::runtime_error for an unknown name.
 void Play_Wave_Resource(const QString& name, int flags);
+// Gets the sound output ready for a WAVE resource after `delayMs` of the event loop, so that the
+// first time it plays (a click on the way to an activity) does not wait for the sound device.
+void Prepare_Wave_Resource(const QString& name, int delayMs);
 // The resource file of a WAVE resource name (":/sounds/<name>.wav", any case); empty if none.
 QString waveResourcePath(const QString& name);
 

@@ -26,6 +26,7 @@ struct Player {
     std::shared_ptr<const QByteArray> memory;
     int started = 0;
     int defaults = 0;
+    int opened = 0;
 };
 
 Player& player() {
@@ -123,6 +124,7 @@ bool deviceFor(const SDL_AudioSpec& format) {
     }
     p.failedAtMs = -1;
     p.deviceSpec = wanted;
+    ++p.opened;
     return true;
 }
 
@@ -261,6 +263,14 @@ void playMemory(std::shared_ptr<const QByteArray> wave, int flags) {
     play(bytes, std::move(wave), flags);
 }
 
+void prepare(const QByteArray& wave) {
+    Decoded sound;
+    decode(wave, sound);
+    if (sound.ok()) {
+        deviceFor(sound.spec);  // opened paused: nothing plays
+    }
+}
+
 void stopAll() {
     closeDevice();
 }
@@ -273,6 +283,7 @@ PlayerState state() {
     s.memory = p.memory;
     s.soundsStarted = p.started;
     s.defaultSounds = p.defaults;
+    s.devicesOpened = p.opened;
     return s;
 }
 

@@ -17,6 +17,9 @@ void playFile(const QString& path, int flags);
 // Plays a whole WAVE file held in memory; the bytes are kept alive until the sound is stopped
 // or replaced. Bytes that cannot be played are handled as a file that cannot be played.
 void playMemory(std::shared_ptr<const QByteArray> wave, int flags);
+// Opens the device for the format of a WAVE file without playing anything, so that the first
+// sound of that format starts at once; nothing happens for bytes that are no playable WAVE.
+void prepare(const QByteArray& wave);
 // Stops whatever plays and closes the device.
 void stopAll();
 
@@ -27,6 +30,7 @@ struct PlayerState {
     std::shared_ptr<const QByteArray> memory;
     int soundsStarted = 0;  // sounds handed to a device since the process started
     int defaultSounds = 0;  // of which the default sound
+    int devicesOpened = 0;  // devices opened since the process started
 };
 PlayerState state();
 

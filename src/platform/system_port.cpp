@@ -11,13 +11,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTextStream>
 
 #include "platform/download.h"
 #include "platform/sound.h"
+#include "platform/spawn.h"
 #include "platform/toolkit/form.h"
 
 namespace lrv {
@@ -150,11 +150,13 @@ public:
         sound::playMemory(std::move(wave), flags);
     }
 
+    void prepareSound(const QByteArray& wave) override { sound::prepare(wave); }
+
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
 
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingFolder) override {
-        return QProcess::startDetached(program, arguments, workingFolder);
+        return spawnDetached(program, arguments, workingFolder);
     }
 
     bool isOnline() override { return hasDefaultRoute(); }

@@ -49,6 +49,9 @@ public:
     // Plays a whole WAVE file held in memory; the port keeps `wave` alive while it plays.
     // A new sound cuts off the one playing.
     virtual void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) = 0;
+    // Gets the sound output ready for a WAVE file's format without playing it (the device is
+    // opened), so that the first sound of that format does not wait for the device.
+    virtual void prepareSound(const QByteArray& wave) { (void)wave; }
 
     // Web pages, local pages and folders, through the desktop's handlers.
     virtual void openUrl(const QUrl& url) = 0;

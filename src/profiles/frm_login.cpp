@@ -9,6 +9,7 @@
 #include "data/db_error.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "mainwindow/ticker.h"
+#include "platform/services.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
@@ -26,6 +27,8 @@ using profiles::cap;
 namespace {
 
 const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
+// Long enough for the main window to be drawn first.
+constexpr int kPrepareClickMs = 300;
 
 }  // namespace
 
@@ -359,6 +362,8 @@ void FrmLogin::logIn() {
         main->review().showForStudent();
         main->Show();
         main->ticker().Start_Ticker();  // after a change of user it goes on from where it stood
+        // The buttons click: the sound device opens once the window is drawn, not at a click.
+        modMain::Prepare_Wave_Resource(QStringLiteral("click"), kPrepareClickMs);
     }
     Unload();
 }

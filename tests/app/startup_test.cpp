@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QDate>
 #include <QBuffer>
+#include <QDate>
 #include <QDialog>
-#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -16,10 +16,10 @@
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
+#include "lrv-content/content_builder.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "profiles/frm_login.h"
-#include "lrv-content/content_builder.h"
 #include "support/app_fixture.h"
 #include "support/program_folder.h"
 
@@ -127,6 +127,7 @@ TEST_F(StartupTest, ResolvesTheEditionOfThisBuild) {
     EXPECT_EQ(EditionLevel, 3);
     const QImage logo = FrmMain::get().ImgLogo->pixmap().toImage();
     EXPECT_FALSE(logo.isNull());
+    EXPECT_EQ(FrmMain::get().imgListLogo.drawnCount(), 1);  // the edition's logo alone
     EXPECT_EQ(logo, FrmMain::get().imgListLogo.picture(3).toImage());
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "platform/toolkit/cached_label.h"
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/image_list.h"
 #include "platform/toolkit/tree_view.h"
 #include "support/app_fixture.h"
 
@@ -33,6 +35,33 @@ protected:
     }
     TreeView tree;
 };
+
+// Pictures added from files are drawn when first asked for, each once, and come out as they
+// would have been drawn at once: twice the list's size, in their places.
+TEST_F(TreeViewTest, AnImageListDrawsAPictureFromItsFileOnFirstUse) {
+    ImageList images(QSize(16, 16));
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.addFile(QStringLiteral(":/tree/1.svg"));
+    images.addFile(QStringLiteral(":/tree/2.svg"));
+    images.add(red, 1);
+    images.addFile(QStringLiteral(":/tree/3.svg"), 2);
+    EXPECT_EQ(images.count(), 4);
+    EXPECT_EQ(images.drawnCount(), 0);
+    auto drawn = [](const char* path) {
+        return QIcon(QString::fromLatin1(path)).pixmap(QSize(32, 32)).toImage();
+    };
+    EXPECT_EQ(images.picture(4).toImage(), drawn(":/tree/2.svg"));
+    EXPECT_EQ(images.drawnCount(), 1);
+    EXPECT_EQ(images.picture(1).toImage(), red.toImage());
+    EXPECT_EQ(images.icon(2).pixmap(QSize(32, 32)).toImage(), drawn(":/tree/3.svg"));
+    EXPECT_EQ(images.picture(3).toImage(), drawn(":/tree/1.svg"));
+    EXPECT_EQ(images.picture(3).size(), QSize(32, 32));
+    EXPECT_EQ(images.drawnCount(), 3);
+    images.picture(3);
+    EXPECT_EQ(images.drawnCount(), 3);  // drawn once
+    EXPECT_TRUE(images.picture(5).isNull());
+}
 
 TEST_F(TreeViewTest, NumbersNodesInTheOrderTheyWereAdded) {
     EXPECT_EQ(tree.add(0, QStringLiteral("A")), 1);

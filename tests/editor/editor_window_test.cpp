@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 #include "app/shared_state.h"
@@ -208,8 +209,7 @@ TEST_F(EditorWindowTest, ARightPressShowsTheMenuForTheNodeSelectedBefore) {
     right().clickNode(a);
     int selectedDuringMenu = -1;
     win().trees().onPopupMenu = [&](QPoint) { selectedDuringMenu = right().selectedIndex(); };
-    QTest::mouseClick(right().viewport(), Qt::RightButton, {},
-                      right().nodeRect(b).center());
+    QTest::mouseClick(right().viewport(), Qt::RightButton, {}, right().nodeRect(b).center());
     EXPECT_EQ(selectedDuringMenu, a);
     EXPECT_EQ(right().selectedIndex(), b);
     EXPECT_EQ(treeTag(right()), "SELECTED");
@@ -217,8 +217,7 @@ TEST_F(EditorWindowTest, ARightPressShowsTheMenuForTheNodeSelectedBefore) {
 
     // On the left any button marks the tree and selects the pressed node.
     const int food = find(left(), {"C2", "Food"});
-    QTest::mouseClick(left().viewport(), Qt::RightButton, {},
-                      left().nodeRect(food).center());
+    QTest::mouseClick(left().viewport(), Qt::RightButton, {}, left().nodeRect(food).center());
     EXPECT_EQ(treeTag(left()), "SELECTED");
     EXPECT_EQ(treeTag(right()), "");
     EXPECT_EQ(left().selectedIndex(), food);
@@ -266,8 +265,7 @@ TEST_F(EditorWindowTest, APhraseSoundsWithTheRecordingOfItsSourceFromEitherTree)
     right().setExpanded(find(right(), {"Travel", "Meals"}), true);
     QApplication::processEvents();
     const int phrase = find(right(), {"Travel", "Meals", "t2"});
-    QTest::mouseDClick(right().viewport(), Qt::LeftButton, {},
-                       right().nodeRect(phrase).center());
+    QTest::mouseDClick(right().viewport(), Qt::LeftButton, {}, right().nodeRect(phrase).center());
     ASSERT_EQ(port.sounds().size(), 2u);
     ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
     const content::Bytes second = content::tinyWav(42);
@@ -296,6 +294,47 @@ TEST_F(EditorWindowTest, OnlyPhrasesPlayAndAMissingSubjectPlaysNothing) {
     right().select(find(right(), {"Travel", "Meals", "t"}));
     right().onDblClick();
     EXPECT_TRUE(port.sounds().empty());
+}
+
+// The notice names what is being listed a few times a second, not once per node: a repaint per
+// node cost more than the listing. The test's clock moves 0.2 s while the trees fill, so the
+// notice changes once.
+TEST_F(EditorWindowTest, TheNoticeIsNotRepaintedForEveryListedNode) {
+    port.setClockStep(0.01);  // a hundredth of a second a reading
+    for (int i = 0; i < 10; ++i) {
+        addSubject(QStringLiteral("subject_%1.ger").arg(i, 2, 10, QLatin1Char('0')), 1);
+    }
+    std::vector<content::VirtualSubjectRow> subjects;
+    for (int i = 0; i < 10; ++i) {
+        subjects.push_back({"Virtual " + std::to_string(i), {}});
+    }
+    addVirtualFile("Travel.vger", subjects);
+    m_main->show();
+    struct Counter : QObject {
+        int paints = 0;
+        QStringList texts;
+        QLabel* label = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched == label) {
+                ++paints;
+                if (texts.isEmpty() || texts.last() != label->text()) {
+                    texts << label->text();
+                }
+            }
+            return false;
+        }
+    } counter;
+    FrmMsgBox& notice = FrmMsgBox::get();
+    counter.label = notice.lblMsg;
+    notice.lblMsg->installEventFilter(&counter);
+    openEditor(*m_main);
+    m_editor = FrmCustomSubject::peek();
+    ASSERT_NE(m_editor, nullptr);
+    // The notice's own text, then the first listed subject; the trees hold everything.
+    EXPECT_EQ(counter.texts, QStringList({"C13...", "Subject 00"}));
+    EXPECT_LE(counter.paints, 4);
+    EXPECT_EQ(left().childCount(1), 10);
+    EXPECT_EQ(right().childCount(find(right(), {"Travel"})), 10);
 }
 
 TEST_F(EditorWindowTest, TheMainWindowOpensTheEditorAndGetsItsTreeRebuiltOnlyAfterAChange) {

@@ -1,5 +1,7 @@
 // Reading the public earlier-format test files through the isolated reader.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -143,9 +145,13 @@ TEST(JetReader, OnlyJet4HeadersAreRecognised) {
         std::string bytes;
         bool jet4;
     } cases[] = {{jet, true},
+                 {jet.substr(0, 0x15), true},  // the header alone is enough
                  {jet3, false},
                  {jet.substr(0, 0x14), false},
+                 {jet.substr(0, 4), false},
                  {"SQLite format 3", false},
+                 {std::string("SQLite format 3\0", 16) + std::string(84, '\0'), false},
+                 {"x" + jet.substr(1), false},
                  {"", false}};
     int n = 0;
     for (const auto& c : cases) {
@@ -154,6 +160,31 @@ TEST(JetReader, OnlyJet4HeadersAreRecognised) {
         EXPECT_EQ(isJet4File(path), c.jet4) << n;
     }
     EXPECT_FALSE(isJet4File(dir.filePath("missing").toStdString()));
+    EXPECT_FALSE(isJet4File(dir.path().toStdString()));  // a folder
+    // A named pipe among the subjects answers at once instead of waiting for a writer.
+    const std::string pipe = dir.filePath("pipe.ger").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(isJet4File(pipe));
+}
+
+TEST(JetReader, AMissingReaderModuleIsSaidWithItsNameAndReason) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("old.ger").toStdString();
+    test::writeBytes(path, fileBytes(dataFile("mdbreader_V2000_with-password.mdb")));
+    const std::string missing = dir.filePath("no-reader.so").toStdString();
+    setMdbModuleFiles({missing});
+    std::string said;
+    try {
+        readJetFileIsolated(path);
+    } catch (const LegacyError& e) {
+        said = e.what();
+    }
+    setMdbModuleFiles({});
+    EXPECT_NE(said.find("files of the earlier format"), std::string::npos) << said;
+    EXPECT_NE(said.find(missing), std::string::npos) << said;
+    EXPECT_NE(said.find("No such file"), std::string::npos) << said;
+    // Found again where the build puts it.
+    EXPECT_FALSE(readJetFileIsolated(path).empty());
 }
 
 TEST(JetReader, AReaderThatLoopsIsStoppedAndTheFileCountsAsUnreadable) {

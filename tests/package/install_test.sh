@@ -20,6 +20,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 writable=$(find "$prefix/lib/lorvanta" -perm /222 | head -n 3)
 [ -z "$writable" ] || fail "the program folder can be written: $writable"
 [ -z "$(find "$prefix/lib/lorvanta" -name 'Users*.dat')" ] || fail "a user database was installed"
+# Libraries for rare paths are loaded when needed, never resolved at every start: the downloads'
+# libcurl by the program, the older files' libmdb and GLib by the reader's module beside it.
+for program in "$prefix/lib/lorvanta/lorvanta" "$prefix"/lib/lorvanta/Activities/*.exe; do
+  ! readelf -d "$program" | grep -E "NEEDED.*(libcurl|libmdb|libglib)" ||
+    fail "$(basename "$program") links a library it loads only when needed"
+done
+readelf -d "$prefix/lib/lorvanta/lib/lorvanta-jet-reader.so" | grep -q "NEEDED.*libmdb" ||
+  fail "the reader's module does not link libmdb"
 
 # A second install over the first (an update) works although the folder is read-only.
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "a second install failed"
@@ -40,12 +48,13 @@ done
   fail "cpack"
 deb=$(ls "$work"/deb/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libqt6widgets6 libqt6svg6 libsqlite3-0 libsdl2-2.0-0 libcurl4 fonts-liberation2; do
+for need in libqt6widgets6 libqt6svg6 libsqlite3-0 libsdl2-2.0-0 libcurl4 libmdb3 fonts-liberation2; do
   grep -q "$need" <<<"$depends" || fail "the package does not depend on $need: $depends"
 done
 listing=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/lorvanta ./usr/lib/lorvanta/lorvanta ./usr/lib/lorvanta/Lorvanta.tpl \
             ./usr/lib/lorvanta/lib/liblrv-classroom.so \
+            ./usr/lib/lorvanta/lib/lorvanta-jet-reader.so \
             ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml; do
   grep -q " $path" <<<"$listing" || fail "the package lacks $path"
 done

@@ -8,6 +8,7 @@
 
 #include "loopback_server.h"
 #include "platform/download.h"
+#include "platform/dynamic_library.h"
 #include "platform/services.h"
 #include "platform_fixture.h"
 
@@ -84,6 +85,37 @@ TEST_F(Download, UnwritableTargetFails) {
     EXPECT_FALSE(modMain::Download_File(server.url(QStringLiteral("/ok/10")),
                                         path(QStringLiteral("no/such/folder/v.txt"))));
     EXPECT_FALSE(modMain::Download_File(server.url(QStringLiteral("/ok/10")), QString()));
+}
+
+// libcurl is loaded at the first download; without it a download fails cleanly and says why.
+TEST_F(Download, WithoutTheDownloadLibraryDownloadsFailAndSayWhy) {
+    ASSERT_TRUE(server.ok());
+    EXPECT_EQ(downloadLibraryError(), "");
+    setDownloadLibraryNames({"libcurl-missing.so.9"});
+    const QString target = m_folder + QStringLiteral("Ver_1.txt");
+    EXPECT_FALSE(modMain::Download_File(server.url(QStringLiteral("/ok/10")), target));
+    EXPECT_TRUE(leftovers().isEmpty());
+    const std::string why = downloadLibraryError();
+    setDownloadLibraryNames({"libcurl.so.4"});
+    EXPECT_NE(why.find("downloads"), std::string::npos) << why;
+    EXPECT_NE(why.find("libcurl-missing.so.9"), std::string::npos) << why;
+    // Loaded again at the next download.
+    EXPECT_TRUE(modMain::Download_File(server.url(QStringLiteral("/ok/10")), target));
+}
+
+TEST(DynamicLibraryTest, NamesTheLibraryThePurposeAndTheReason) {
+    DynamicLibrary none({"liblrv-none-a.so", "liblrv-none-b.so"}, "testing");
+    EXPECT_FALSE(none.loaded());
+    EXPECT_EQ(none.function<void()>("anything"), nullptr);
+    for (const char* part : {"testing", "liblrv-none-a.so", "liblrv-none-b.so", "cannot open"}) {
+        EXPECT_NE(none.error().find(part), std::string::npos) << part << ": " << none.error();
+    }
+    // The second candidate is taken when the first is missing; a missing name is said too.
+    DynamicLibrary c({"liblrv-none-a.so", "libc.so.6"}, "testing");
+    ASSERT_TRUE(c.loaded()) << c.error();
+    EXPECT_NE(c.function<int(int)>("abs"), nullptr);
+    EXPECT_EQ(c.function<int(int)>("lrv_no_such_function"), nullptr);
+    EXPECT_NE(c.error().find("lrv_no_such_function"), std::string::npos) << c.error();
 }
 
 }  // namespace

@@ -72,6 +72,31 @@ TEST_F(Sound, SynchronousPlayReturnsAfterTheSoundWithEventsRunning) {
     EXPECT_TRUE(timerRan);
 }
 
+// Made ready ahead (after the main window is drawn), the device is open before the first click,
+// and the click plays on it without opening another; nothing plays while it waits.
+TEST_F(Sound, APreparedDeviceServesTheFirstSoundWithoutOpeningAnother) {
+    const auto wave = std::make_shared<const QByteArray>(click());
+    const int before = sound::state().soundsStarted;
+    sound::playMemory(wave, SoundFlags::Async);
+    if (sound::state().soundsStarted == before) {
+        GTEST_SKIP() << "no audio device, not even the dummy driver";
+    }
+    sound::stopAll();
+    const int opened = sound::state().devicesOpened;
+    const int started = sound::state().soundsStarted;
+    sound::prepare(QByteArray("no wave at all"));
+    EXPECT_EQ(sound::state().devicesOpened, opened);
+    EXPECT_FALSE(sound::state().deviceOpen);
+    sound::prepare(click());
+    EXPECT_EQ(sound::state().devicesOpened, opened + 1);
+    EXPECT_TRUE(sound::state().deviceOpen);
+    EXPECT_FALSE(sound::state().playing);
+    EXPECT_EQ(sound::state().soundsStarted, started);
+    sound::playMemory(wave, SoundFlags::Async);
+    EXPECT_EQ(sound::state().soundsStarted, started + 1);
+    EXPECT_EQ(sound::state().devicesOpened, opened + 1);
+}
+
 TEST_F(Sound, TheProgramStillEndsOnTheTerminateSignalOnceSoundsHavePlayed) {
     sound::playMemory(std::make_shared<QByteArray>(click()), SoundFlags::Async);
     for (int signal : {SIGTERM, SIGINT}) {

@@ -2,6 +2,8 @@
 // profile (the administrator), a second profile, changes of user and the end of the program.
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -127,6 +129,17 @@ TEST_F(FirstStartFlowTest, FromTheFirstProfileToTheEndOfTheProgram) {
               Captions(62) + QLatin1Char(' ') + ProductTitle + QStringLiteral(" Ann Lee"));
     EXPECT_EQ(main.lblMsg->font().pointSizeF(), 12);
     EXPECT_TRUE(main.Timer1->isActive());
+    // The click is made ready once the main window has been drawn, not at the first click.
+    EXPECT_TRUE(port.preparedSounds().empty());
+    QElapsedTimer drawn;
+    drawn.start();
+    while (port.preparedSounds().empty() && drawn.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(port.preparedSounds().size(), 1u);
+    QFile click(QStringLiteral(":/sounds/click.wav"));
+    ASSERT_TRUE(click.open(QIODevice::ReadOnly));
+    EXPECT_EQ(port.preparedSounds()[0], click.readAll());
     test::saveScreenshot(main, QStringLiteral("main-after-login.png"));
 
     // Change user: the login comes back, read afresh; a second profile without a password.

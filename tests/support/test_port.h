@@ -53,6 +53,8 @@ public:
     const std::vector<QString>& modalsShown() const { return m_modals; }
 
     const std::vector<PlayedSound>& sounds() const { return m_sounds; }
+    // WAVE files the sound output was made ready for, in order.
+    const std::vector<QByteArray>& preparedSounds() const { return m_prepared; }
     const std::vector<QUrl>& openedUrls() const { return m_urls; }
     // The fake clock's time at which each page was opened.
     const std::vector<double>& openedAt() const { return m_urlTimes; }
@@ -89,6 +91,7 @@ public:
     void runModal(Form& form) override;
     void playSoundFile(const QString& path, int flags) override;
     void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override;
+    void prepareSound(const QByteArray& wave) override { m_prepared.push_back(wave); }
     void openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments,
                       const QString& workingFolder) override;
@@ -106,6 +109,7 @@ private:
     std::deque<std::function<void(Form&)>> m_modalHandlers;
     std::vector<QString> m_modals;
     std::vector<PlayedSound> m_sounds;
+    std::vector<QByteArray> m_prepared;
     std::vector<QUrl> m_urls;
     std::vector<double> m_urlTimes;
     std::vector<StartedProgram> m_programs;

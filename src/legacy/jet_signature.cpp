@@ -1,0 +1,28 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "legacy/jet_reader.h"
+
+namespace lrv::legacy {
+
+bool isJet4File(const std::string& path) {
+    // Asked of every subject file at every start: one open and one read of the header, nothing
+    // more. Not blocking, so that a named pipe among the subjects cannot stop the start.
+    static constexpr unsigned char kMagic[] = {0x00, 0x01, 0x00, 0x00, 'S', 't', 'a',
+                                               'n',  'd',  'a',  'r',  'd', ' ', 'J',
+                                               'e',  't',  ' ',  'D',  'B', 0x00};
+    constexpr unsigned char kVersionJet4 = 0x01;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    unsigned char header[sizeof kMagic + 1] = {};
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    return n == static_cast<ssize_t>(sizeof header) &&
+           std::memcmp(header, kMagic, sizeof kMagic) == 0 && header[sizeof kMagic] == kVersionJet4;
+}
+
+}  // namespace lrv::legacy
