@@ -7,13 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/build_info.h"
+#include "app/edition.h"
 #include "app/frm_main.h"
 #include "app/single_instance.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "platform/temp_folder.h"
 
 int main(int argc, char* argv[]) {
+#ifdef LRV_EDITION_CODE
+    // One build tree may stage several editions' programs from the same libraries.
+    lrv::setThisProgramCode(QStringLiteral(LRV_EDITION_CODE));
+#endif
     // Teachers convert files of the earlier edition without starting the windows.
     if (argc > 1 && std::strcmp(argv[1], "--convert") == 0) {
         QCoreApplication app(argc, argv);
@@ -32,13 +36,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setDesktopFileName(QStringLiteral("example.lorvanta.German"));
+    if (const auto edition = lrv::findEdition(lrv::thisProgramCode())) {
+        QApplication::setDesktopFileName(lrv::desktopId(*edition));
+    }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/lorvanta.svg")));
 
     // A second start brings the running copy to the front instead of opening the same profiles
     // twice.
     lrv::SingleInstance instance(lrv::SingleInstance::defaultFolder(),
-                                 QStringLiteral("lorvanta-%1").arg(lrv::build::kProgramCode));
+                                 QStringLiteral("lorvanta-%1").arg(lrv::thisProgramCode()));
     if (!instance.claim()) {
         if (!instance.askRunningToRaise()) {
             std::fprintf(stderr, "lorvanta: the program is already running.\n");
