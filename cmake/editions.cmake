@@ -95,3 +95,15 @@ foreach(code ${LRV_EXTRA_EDITIONS})
   list(APPEND LRV_STAGED_EDITIONS ${code})
   list(APPEND LRV_STAGED_DIRS ${dir})
 endforeach()
+
+# The staged Spanish-speaking edition used for real: started, a first profile made, logged in and
+# its subjects listed, every window named in Spanish (tests/e2e/journey.py).
+find_package(Python3 COMPONENTS Interpreter)
+if(LORVANTA_TESTS AND Python3_Interpreter_FOUND AND TARGET lorvanta-lrvale)
+  add_test(NAME e2e.lrvale_subjects
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/journey.py ${CMAKE_BINARY_DIR}
+                   --edition lrvale --until-subjects
+                   --artefacts ${CMAKE_BINARY_DIR}/e2e/artefacts-lrvale)
+  set_tests_properties(e2e.lrvale_subjects PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
+                       RESOURCE_LOCK x_journeys ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -12,9 +12,12 @@ const std::array<Edition, 8>& editionTable() {
         {"lrvfre", QStringLiteral("Lorvanta French"), "English", "French", "fre", 2, "french"},
         {"lrvger", QStringLiteral("Lorvanta German"), "English", "German", "ger", 3, "german"},
         {"lrvita", QStringLiteral("Lorvanta Italian"), "English", "Italian", "ita", 4, "italian"},
-        {"lrveng", QString::fromUtf8("Lorvanta Ingl\u00e9s"), "Spanish", "English", "eng", 5, "ingles"},
-        {"lrvfra", QString::fromUtf8("Lorvanta Franc\u00e9s"), "Spanish", "French", "fra", 6, "frances"},
-        {"lrvale", QString::fromUtf8("Lorvanta Alem\u00e1n"), "Spanish", "German", "ale", 7, "aleman"},
+        {"lrveng", QString::fromUtf8("Lorvanta Ingl\u00e9s"), "Spanish", "English", "eng", 5,
+         "ingles"},
+        {"lrvfra", QString::fromUtf8("Lorvanta Franc\u00e9s"), "Spanish", "French", "fra", 6,
+         "frances"},
+        {"lrvale", QString::fromUtf8("Lorvanta Alem\u00e1n"), "Spanish", "German", "ale", 7,
+         "aleman"},
         {"lrvito", QStringLiteral("Lorvanta Italiano"), "Spanish", "Italian", "ito", 8, "italiano"},
     }};
     return table;

@@ -43,7 +43,8 @@ protected:
     }
 
     static fs::path subjectsFolder(const Edition& edition) {
-        return s_root->path() / edition.programCode / s_built.at(edition.programCode).subjectsFolder;
+        return s_root->path() / edition.programCode /
+               s_built.at(edition.programCode).subjectsFolder;
     }
 
     static std::vector<std::string> subjectFiles(const Edition& edition) {
@@ -91,7 +92,8 @@ TEST_F(EveryEdition, SubjectsPassTheirOwnEditionsCheckAndNoOther) {
                 if (other.programCode == edition.programCode) {
                     EXPECT_EQ(verdict, data::kSubjectValid);
                 } else {
-                    EXPECT_EQ(verdict, std::string(data::kWrongLanguage) + "*" + edition.programCode)
+                    EXPECT_EQ(verdict,
+                              std::string(data::kWrongLanguage) + "*" + edition.programCode)
                         << other.programCode;
                 }
             }
@@ -103,8 +105,8 @@ TEST_F(EveryEdition, SubjectsPassTheirOwnEditionsCheckAndNoOther) {
 std::map<std::string, std::set<std::string>> translationsByPhrase(const fs::path& folder) {
     std::map<std::string, std::set<std::string>> result;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        for (const auto& row : testing::sqliteRows(entry.path().string(),
-                                                   "SELECT tPhrase, tTranslation FROM tblPhrases")) {
+        for (const auto& row : testing::sqliteRows(
+                 entry.path().string(), "SELECT tPhrase, tTranslation FROM tblPhrases")) {
             result[row.at(0)].insert(row.at(1));
         }
     }

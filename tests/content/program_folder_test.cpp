@@ -160,8 +160,8 @@ TEST_F(ProgramFolderTest, SpanishSpeakingEditionTakesTheSpanishColumnsOfTheSameP
     // Titles keep their accents; blanks become underscores, as the program shows them again.
     EXPECT_EQ(listing(), (std::vector<std::string>{
                              "Activities", "Lorvanta.tpl", "Mis temas", "Mis temas/Pack.vale",
-                             "Temas", "Temas/La_hora_y_los_d\u00edas.ale",
-                             "Temas/N\u00fameros.ale", "custom.tpl", "offline.htm"}));
+                             "Temas", "Temas/La_hora_y_los_d\u00edas.ale", "Temas/N\u00fameros.ale",
+                             "custom.tpl", "offline.htm"}));
     Connection numbers(
         data::Subject_Connection_String((program() / "Temas/N\u00fameros.ale").string()));
     Recordset properties(numbers, "SELECT * FROM tblProperties");
@@ -169,7 +169,8 @@ TEST_F(ProgramFolderTest, SpanishSpeakingEditionTakesTheSpanishColumnsOfTheSameP
     Recordset phrase(numbers, "SELECT * FROM tblPhrases where pkPhraseNo =2");
     EXPECT_EQ(phrase.field("tPhrase").text(), "zwei");
     EXPECT_EQ(phrase.field("tTranslation").text(), "dos");
-    EXPECT_TRUE(phrase.field("tTranslation2").isNull() || phrase.field("tTranslation2").text().empty());
+    EXPECT_TRUE(phrase.field("tTranslation2").isNull() ||
+                phrase.field("tTranslation2").text().empty());
     phrase.close();
     properties.close();
     numbers.close();
@@ -183,7 +184,8 @@ TEST_F(ProgramFolderTest, WithoutSpeechEveryPhraseHasAShortSilence) {
     quiet.speech = false;
     quiet.speechProgram = (program().parent_path() / "nowhere" / "espeak-ng").string();
     EXPECT_EQ(buildProgramFolder(quiet).phraseCount, 3);
-    Connection numbers(data::Subject_Connection_String((program() / "Subjects/Numbers.ger").string()));
+    Connection numbers(
+        data::Subject_Connection_String((program() / "Subjects/Numbers.ger").string()));
     Recordset phrase(numbers, "SELECT * FROM tblPhrases where pkPhraseNo =1");
     EXPECT_EQ(phrase.field("bsound").bytes(), tinyWav());
 }
@@ -298,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSource{"TitleWithSlash", "phrases/german/subjects.tsv",
                      "Slug\tEnglish\tSpanish\nnumbers\tNumbers/Zahlen\tN\ngreetings\tHi\tG\n",
                      "subjects.tsv:2: the title \"Numbers/Zahlen\" cannot be a file name"},
-        BrokenSource{"CourseOfAnotherLanguage", "subjects/lrvger/course.tsv",
-                     "Phrases\nfrench\n", "\"french\" is not German"},
+        BrokenSource{"CourseOfAnotherLanguage", "subjects/lrvger/course.tsv", "Phrases\nfrench\n",
+                     "\"french\" is not German"},
         BrokenSource{"UnknownVirtualSource", "virtual/lrvger/Pack.tsv",
                      "Subject\tFile\tNo\nA\tColours.ger\t1\n", "\"Colours.ger\" is not a subject"},
         BrokenSource{"UnknownVirtualPhrase", "virtual/lrvger/Pack.tsv",

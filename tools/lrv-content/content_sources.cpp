@@ -226,7 +226,8 @@ void requireTrimmed(const fs::path& path, const Line& line, const std::string& t
 fs::path phraseFolderOf(const fs::path& root, const Edition& edition) {
     const fs::path course = root / "subjects" / edition.programCode / "course.tsv";
     if (!fs::exists(course)) {
-        throw ContentError(course.string() + ": missing (every edition names the phrases it teaches)");
+        throw ContentError(course.string() +
+                           ": missing (every edition names the phrases it teaches)");
     }
     const std::vector<Line> rows = tableRows(course, {"Phrases"});
     if (rows.size() != 1) {
@@ -297,8 +298,8 @@ std::vector<SubjectSource> loadSubjects(const fs::path& root, const Edition& edi
         // Subject files are listed without regard to letter case.
         const auto [other, added] = titles.emplace(lowerAscii(subject.fileName), title);
         if (!added) {
-            throw ContentError(where(list, row.number) + "\"" + title + "\" makes the same file name as \"" +
-                               other->second + "\"");
+            throw ContentError(where(list, row.number) + "\"" + title +
+                               "\" makes the same file name as \"" + other->second + "\"");
         }
         const fs::path table = folder / (slug + ".tsv");
         if (!fs::exists(table)) {
