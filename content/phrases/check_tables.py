@@ -11,6 +11,8 @@ HEADER = ["No", "Phrase", "English", "English2", "Spanish", "Spanish2"]
 SUBJECTS_HEADER = ["Slug", "English", "Spanish"]
 MAX_LETTERS = 65
 MIN_ROWS, MAX_ROWS = 20, 30
+# Digits and symbols the speech synthesizer reads unpredictably.
+SPOKEN_BADLY = set("0123456789%&/+=@#*()[]<>")
 SUBJECTS = [
     ("greetings", "Greetings", "Saludos"),
     ("meeting_people", "Meeting people", "Conocer gente"),
@@ -90,6 +92,9 @@ def check_table(path, language, faults):
             faults.append(f"{where}: number {number!r}, want {expected}")
         if not phrase:
             faults.append(f"{where}: empty phrase")
+        spoken_faults = sorted(set(phrase) & SPOKEN_BADLY)
+        if spoken_faults:
+            faults.append(f"{where}: write {''.join(spoken_faults)!r} out in words; the phrase is spoken")
         if phrase in phrases:
             faults.append(f"{where}: phrase {phrase!r} appears twice")
         phrases.add(phrase)
@@ -105,6 +110,10 @@ def check_table(path, language, faults):
                     faults.append(f"{where}: empty {name} translation")
                 if second and second == main:
                     faults.append(f"{where}: {name}2 repeats {name}")
+        spanish_texts = [phrase] if language == "spanish" else [spanish, spanish2]
+        for text in spanish_texts:
+            if text.count("?") != text.count("\u00bf") or text.count("!") != text.count("\u00a1"):
+                faults.append(f"{where}: Spanish question or exclamation marks unpaired in {text!r}")
     return len(body)
 
 
