@@ -126,7 +126,9 @@ def check_folder(folder, problems):
 
 def main(argv):
     here = pathlib.Path(__file__).resolve().parent
-    folders = [pathlib.Path(a) for a in argv] or sorted(p for p in here.iterdir() if p.is_dir())
+    folders = [pathlib.Path(a) for a in argv] or sorted(
+        p for p in here.iterdir() if p.is_dir() and not p.name.startswith(("_", "."))
+    )
     problems = []
     for folder in folders:
         check_folder(folder, problems)
