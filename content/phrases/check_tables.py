@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Check the phrase tables under content/phrases/ against their fixed format.
 
-Usage: check_tables.py [LANGUAGE_FOLDER ...]   (default: every folder next to this file)
-Prints one line per problem and exits 1 if there is any.
+Usage: check_tables.py [LANGUAGE_FOLDER ...]   (default: every folder beside this script)
+Prints one line per fault and exits 1 if there is any.
 """
 import pathlib
 import sys
 
 HEADER = ["No", "Phrase", "English", "English2", "Spanish", "Spanish2"]
+SUBJECTS_HEADER = ["Slug", "English", "Spanish"]
+MAX_LETTERS = 65
+MIN_ROWS, MAX_ROWS = 20, 30
+# Digits and symbols the speech synthesizer reads unpredictably.
+SPOKEN_BADLY = set("0123456789%&/+=@#*()[]<>")
 SUBJECTS = [
     ("greetings", "Greetings", "Saludos"),
     ("meeting_people", "Meeting people", "Conocer gente"),
@@ -30,112 +35,114 @@ SUBJECTS = [
     ("hotel", "At the hotel", "En el hotel"),
     ("free_time", "Free time", "El tiempo libre"),
 ]
-MAX_LETTERS = 65
-MIN_ROWS, MAX_ROWS = 20, 30
-# Columns a learner of this language never sees stay empty.
-EMPTY = {"english": {"English", "English2"}, "spanish": {"Spanish", "Spanish2"}}
 
 
-def lines_of(path):
-    """Non-comment lines with their line numbers; a stray CR or BOM is a problem too."""
-    raw = path.read_bytes()
-    if raw.startswith(b"\xef\xbb\xbf"):
-        yield 0, None
-    for n, line in enumerate(raw.decode("utf-8").split("\n"), 1):
-        if line.startswith("#") or line == "":
+def rows(path):
+    """Yield (line number, cells) for every non-comment line."""
+    text = path.read_text(encoding="utf-8")
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.startswith("#") or (line == "" and number > 1):
             continue
-        yield n, line
+        yield number, line.split("\t")
 
 
-def check_subjects(folder, problems):
+def check_cells(where, cells, faults):
+    for cell in cells:
+        if cell != cell.strip():
+            faults.append(f"{where}: leading or trailing space in {cell!r}")
+        if "\r" in cell:
+            faults.append(f"{where}: carriage return in {cell!r}")
+        if len(cell) > MAX_LETTERS:
+            faults.append(f"{where}: {len(cell)} letters (max {MAX_LETTERS}) in {cell!r}")
+
+
+def check_subjects(folder, faults):
     path = folder / "subjects.tsv"
     if not path.exists():
-        problems.append(f"{path}: missing")
-        return
-    rows = [line.split("\t") for _, line in lines_of(path) if line is not None]
-    expected = [list(s) for s in SUBJECTS]
-    if rows and rows[0] == ["Slug", "English", "Spanish"]:
-        rows = rows[1:]
-    if rows != expected:
-        problems.append(f"{path}: rows differ from the 20 fixed subjects")
+        faults.append(f"{path}: missing")
+        return []
+    found = list(rows(path))
+    if not found or found[0][1] != SUBJECTS_HEADER:
+        faults.append(f"{path}: header must be {SUBJECTS_HEADER}")
+    listed = [tuple(cells) for _, cells in found[1:]]
+    if listed != SUBJECTS:
+        faults.append(f"{path}: rows differ from the 20 shared subjects")
+    return [slug for slug, _, _ in SUBJECTS]
 
 
-def check_cell(where, column, text, problems):
-    if text != text.strip():
-        problems.append(f"{where}: {column} has leading or trailing space")
-    if "\r" in text:
-        problems.append(f"{where}: {column} has a carriage return")
-    if len(text) > MAX_LETTERS:
-        problems.append(f"{where}: {column} is {len(text)} letters long")
-
-
-def check_table(path, language, problems):
-    lines = list(lines_of(path))
-    if any(line is None for _, line in lines):
-        problems.append(f"{path}: starts with a byte order mark")
-        lines = [x for x in lines if x[1] is not None]
-    if not lines or lines[0][1].split("\t") != HEADER:
-        problems.append(f"{path}: header is not {'<TAB>'.join(HEADER)}")
-        return
-    body = lines[1:]
+def check_table(path, language, faults):
+    found = list(rows(path))
+    if not path.read_text(encoding="utf-8").startswith("#"):
+        faults.append(f"{path}: first line must be a comment saying what the table is")
+    if not found or found[0][1] != HEADER:
+        faults.append(f"{path}: header must be {HEADER}")
+        return 0
+    body = found[1:]
     if not MIN_ROWS <= len(body) <= MAX_ROWS:
-        problems.append(f"{path}: {len(body)} rows, expected {MIN_ROWS} to {MAX_ROWS}")
-    empty = EMPTY.get(language, set())
-    seen = set()
-    for index, (n, line) in enumerate(body, 1):
-        where = f"{path}:{n}"
-        cells = line.split("\t")
+        faults.append(f"{path}: {len(body)} rows (want {MIN_ROWS} to {MAX_ROWS})")
+    phrases = set()
+    for expected, (line, cells) in enumerate(body, 1):
+        where = f"{path}:{line}"
         if len(cells) != len(HEADER):
-            problems.append(f"{where}: {len(cells)} cells, expected {len(HEADER)} (tab inside a text?)")
+            faults.append(f"{where}: {len(cells)} columns (want {len(HEADER)}; no tab inside a text)")
             continue
-        row = dict(zip(HEADER, cells))
-        if row["No"] != str(index):
-            problems.append(f"{where}: number {row['No']!r}, expected {index}")
-        if not row["Phrase"]:
-            problems.append(f"{where}: empty Phrase")
-        if row["Phrase"] in seen:
-            problems.append(f"{where}: phrase repeated: {row['Phrase']}")
-        seen.add(row["Phrase"])
-        for column in HEADER[1:]:
-            text = row[column]
-            check_cell(where, column, text, problems)
-            if column in empty and text:
-                problems.append(f"{where}: {column} must stay empty in {language}/")
-        for main, second in (("English", "English2"), ("Spanish", "Spanish2")):
-            if main in empty:
-                continue
-            if not row[main]:
-                problems.append(f"{where}: empty {main}")
-            if row[second] and row[second] == row[main]:
-                problems.append(f"{where}: {second} repeats {main}")
+        check_cells(where, cells, faults)
+        number, phrase, english, english2, spanish, spanish2 = cells
+        if number != str(expected):
+            faults.append(f"{where}: number {number!r}, want {expected}")
+        if not phrase:
+            faults.append(f"{where}: empty phrase")
+        spoken_faults = sorted(set(phrase) & SPOKEN_BADLY)
+        if spoken_faults:
+            faults.append(f"{where}: write {''.join(spoken_faults)!r} out in words; the phrase is spoken")
+        if phrase in phrases:
+            faults.append(f"{where}: phrase {phrase!r} appears twice")
+        phrases.add(phrase)
+        for name, main, second, own in (
+            ("English", english, english2, "english"),
+            ("Spanish", spanish, spanish2, "spanish"),
+        ):
+            if language == own:
+                if main or second:
+                    faults.append(f"{where}: {name} columns must stay empty in {own}/")
+            else:
+                if not main:
+                    faults.append(f"{where}: empty {name} translation")
+                if second and second == main:
+                    faults.append(f"{where}: {name}2 repeats {name}")
+        spanish_texts = [phrase] if language == "spanish" else [spanish, spanish2]
+        for text in spanish_texts:
+            if text.count("?") != text.count("\u00bf") or text.count("!") != text.count("\u00a1"):
+                faults.append(f"{where}: Spanish question or exclamation marks unpaired in {text!r}")
+    return len(body)
 
 
-def check_folder(folder, problems):
-    language = folder.name
-    check_subjects(folder, problems)
-    for slug, _, _ in SUBJECTS:
+def check_folder(folder, faults):
+    slugs = check_subjects(folder, faults)
+    counts = {}
+    for slug in slugs:
         path = folder / f"{slug}.tsv"
         if path.exists():
-            check_table(path, language, problems)
+            counts[slug] = check_table(path, folder.name, faults)
         else:
-            problems.append(f"{path}: missing")
-    for path in sorted(folder.glob("*.tsv")):
-        if path.stem != "subjects" and path.stem not in {s for s, _, _ in SUBJECTS}:
-            problems.append(f"{path}: not one of the 20 subjects")
+            faults.append(f"{path}: missing")
+    extra = {p.stem for p in folder.glob("*.tsv")} - set(slugs) - {"subjects"}
+    for stem in sorted(extra):
+        faults.append(f"{folder / (stem + '.tsv')}: not a listed subject")
+    return counts
 
 
 def main(argv):
     here = pathlib.Path(__file__).resolve().parent
-    folders = [pathlib.Path(a) for a in argv] or sorted(
-        p for p in here.iterdir() if p.is_dir() and not p.name.startswith(("_", "."))
-    )
-    problems = []
+    folders = [pathlib.Path(a) for a in argv] or sorted(p for p in here.iterdir() if p.is_dir())
+    faults = []
     for folder in folders:
-        check_folder(folder, problems)
-    for p in problems:
-        print(p)
-    print(f"{len(folders)} folder(s) checked, {len(problems)} problem(s)", file=sys.stderr)
-    return 1 if problems else 0
+        counts = check_folder(folder, faults)
+        total = sum(counts.values())
+        print(f"{folder.name}: {len(counts)} subjects, {total} phrases")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":
