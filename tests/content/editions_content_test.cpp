@@ -22,32 +22,29 @@ constexpr std::size_t kFewestSubjects = 20;
 constexpr std::size_t kFewestPhrases = 20;
 constexpr std::size_t kMostPhrases = 30;
 
-class EveryEdition : public ::testing::Test {
-protected:
-    // Built once for all the cases: eight editions of some 500 phrases each.
-    static void SetUpTestSuite() {
-        s_root = new testing::TempFolder;
+// The eight editions built without voices into a temporary folder.
+class BuiltEditions {
+public:
+    BuiltEditions() {
         for (const Edition& edition : editions()) {
             BuildOptions options;
             options.programCode = edition.programCode;
             options.contentDir = LRV_SOURCE_CONTENT_DIR;
-            options.outputDir = (s_root->path() / edition.programCode).string();
+            options.outputDir = (m_root.path() / edition.programCode).string();
             options.speech = false;
-            s_built[edition.programCode] = buildProgramFolder(options);
+            m_built[edition.programCode] = buildProgramFolder(options);
         }
     }
-    static void TearDownTestSuite() {
-        delete s_root;
-        s_root = nullptr;
-        s_built.clear();
+
+    const BuildSummary& summary(const Edition& edition) const {
+        return m_built.at(edition.programCode);
     }
 
-    static fs::path subjectsFolder(const Edition& edition) {
-        return s_root->path() / edition.programCode /
-               s_built.at(edition.programCode).subjectsFolder;
+    fs::path subjectsFolder(const Edition& edition) const {
+        return m_root.path() / edition.programCode / summary(edition).subjectsFolder;
     }
 
-    static std::vector<std::string> subjectFiles(const Edition& edition) {
+    std::vector<std::string> subjectFiles(const Edition& edition) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(subjectsFolder(edition))) {
             names.push_back(entry.path().filename().string());
@@ -56,23 +53,22 @@ protected:
         return names;
     }
 
-    static testing::TempFolder* s_root;
-    static std::map<std::string, BuildSummary> s_built;
+private:
+    testing::TempFolder m_root;
+    std::map<std::string, BuildSummary> m_built;
 };
 
-testing::TempFolder* EveryEdition::s_root = nullptr;
-std::map<std::string, BuildSummary> EveryEdition::s_built;
-
-TEST_F(EveryEdition, HasAFullCourseOfItsOwnSubjects) {
+// The three checks share one build of the eight editions (a test process each would build
+// them again).
+void checkFullCourses(const BuiltEditions& built) {
     for (const Edition& edition : editions()) {
         SCOPED_TRACE(edition.programCode);
-        const std::vector<std::string> files = subjectFiles(edition);
+        const std::vector<std::string> files = built.subjectFiles(edition);
         EXPECT_GE(files.size(), kFewestSubjects);
-        EXPECT_EQ(static_cast<std::size_t>(s_built.at(edition.programCode).subjectCount),
-                  files.size());
+        EXPECT_EQ(static_cast<std::size_t>(built.summary(edition).subjectCount), files.size());
         for (const std::string& file : files) {
             EXPECT_EQ(fs::path(file).extension().string(), "." + edition.languageCode) << file;
-            const auto count = testing::sqliteRows((subjectsFolder(edition) / file).string(),
+            const auto count = testing::sqliteRows((built.subjectsFolder(edition) / file).string(),
                                                    "SELECT count(*) FROM tblPhrases");
             ASSERT_EQ(count.size(), 1u) << file;
             const std::size_t phrases = std::stoul(count.front().front());
@@ -82,10 +78,10 @@ TEST_F(EveryEdition, HasAFullCourseOfItsOwnSubjects) {
     }
 }
 
-TEST_F(EveryEdition, SubjectsPassTheirOwnEditionsCheckAndNoOther) {
+void checkSubjectChecks(const BuiltEditions& built) {
     for (const Edition& edition : editions()) {
-        const std::string folder = subjectsFolder(edition).string() + "/";
-        for (const std::string& file : subjectFiles(edition)) {
+        const std::string folder = built.subjectsFolder(edition).string() + "/";
+        for (const std::string& file : built.subjectFiles(edition)) {
             SCOPED_TRACE(edition.programCode + " " + file);
             for (const Edition& other : editions()) {
                 const std::string verdict = data::Check_Subject(folder, file, other.programCode);
@@ -115,7 +111,7 @@ std::map<std::string, std::set<std::string>> translationsByPhrase(const fs::path
 
 // Editions that teach the same language share the phrases and differ in titles and
 // translations: each has its learner's language, never the other one.
-TEST_F(EveryEdition, SameLanguageSamePhrasesTranslatedForEachLearner) {
+void checkSameLanguages(const BuiltEditions& built) {
     std::map<std::string, std::vector<const Edition*>> byLanguage;
     for (const Edition& edition : editions()) {
         byLanguage[edition.targetLanguage].push_back(&edition);
@@ -126,8 +122,8 @@ TEST_F(EveryEdition, SameLanguageSamePhrasesTranslatedForEachLearner) {
         }
         SCOPED_TRACE(language);
         ASSERT_EQ(pair[0]->learnerLanguage, "English");
-        const auto english = translationsByPhrase(subjectsFolder(*pair[0]));
-        const auto spanish = translationsByPhrase(subjectsFolder(*pair[1]));
+        const auto english = translationsByPhrase(built.subjectsFolder(*pair[0]));
+        const auto spanish = translationsByPhrase(built.subjectsFolder(*pair[1]));
         ASSERT_EQ(english.size(), spanish.size());
         std::size_t sameTranslations = 0;
         for (const auto& [phrase, translations] : english) {
@@ -141,10 +137,10 @@ TEST_F(EveryEdition, SameLanguageSamePhrasesTranslatedForEachLearner) {
         // The titles are the learner's: no subject file name is the same in both.
         std::vector<std::string> englishStems;
         std::vector<std::string> spanishStems;
-        for (const std::string& file : subjectFiles(*pair[0])) {
+        for (const std::string& file : built.subjectFiles(*pair[0])) {
             englishStems.push_back(fs::path(file).stem().string());
         }
-        for (const std::string& file : subjectFiles(*pair[1])) {
+        for (const std::string& file : built.subjectFiles(*pair[1])) {
             spanishStems.push_back(fs::path(file).stem().string());
         }
         std::vector<std::string> common;
@@ -152,6 +148,13 @@ TEST_F(EveryEdition, SameLanguageSamePhrasesTranslatedForEachLearner) {
                               spanishStems.end(), std::back_inserter(common));
         EXPECT_LE(common.size(), 1u) << (common.empty() ? "" : common.front());
     }
+}
+
+TEST(EveryEdition, BuildsAFullCourseThatOnlyItsOwnEditionAccepts) {
+    const BuiltEditions built;
+    checkFullCourses(built);
+    checkSubjectChecks(built);
+    checkSameLanguages(built);
 }
 
 }  // namespace
