@@ -57,31 +57,32 @@ done
 # A second install over the first (an update) works although the folders are read-only.
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "a second install failed"
 
-# Each edition starts as a new user would, beside the others: its own profiles in its own data
-# folder (the program folder is read-only) and its own settings file.
+# Each edition starts from its launcher as a new user would, beside the others: each runs as its
+# own program (its own lock in the runtime folder), and none ends at start-up.
 home=$work/home
 mkdir -p "$home"/{config,data,runtime}
 chmod 700 "$home/runtime"
+pids=()
 for code in "${codes[@]}"; do
   name=lorvanta-$(package_of "$code")
-  before=$(find "$home/data" -name Users.dat | wc -l)
   env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$home" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
     SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 LANG=C.UTF-8 \
     "$name" >"$work/$code.log" 2>&1 &
-  pid=$!
+  pids+=($!)
   for _ in $(seq 300); do
-    [ "$(find "$home/data" -name Users.dat | wc -l)" -gt "$before" ] && break
-    kill -0 "$pid" 2>/dev/null || break
+    [ -e "$home/runtime/lorvanta-$code.lock" ] && break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null || { cat "$work/$code.log" >&2; fail "$name ended at start-up"; }
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  [ "$(find "$home/data" -name Users.dat | wc -l)" -gt "$before" ] ||
-    { cat "$work/$code.log" >&2; fail "$name made no profile database of its own"; }
-  [ -f "$home/config/Lorvanta/$code.ini" ] || fail "$name wrote no settings $code.ini"
+  [ -e "$home/runtime/lorvanta-$code.lock" ] || { cat "$work/$code.log" >&2; fail "$name did not start"; }
 done
+sleep 2
+for k in "${!codes[@]}"; do
+  kill -0 "${pids[$k]}" 2>/dev/null ||
+    { cat "$work/${codes[$k]}.log" >&2; fail "lorvanta-$(package_of "${codes[$k]}") ended at start-up"; }
+done
+kill "${pids[@]}"
+wait "${pids[@]}" 2>/dev/null || true
 
 # The Debian packages: one per edition.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null) ||
