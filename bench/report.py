@@ -338,6 +338,25 @@ SECTIONS: tuple[Section, ...] = (
             )
         ),
     ),
+    Section(
+        "classroom",
+        "Classroom server",
+        "a PostgreSQL server of the benchmark's own on this machine; 40 machines (processes) "
+        "each logging in, creating a profile and forwarding 25 scores from its Users.dat, "
+        "round after round for 60 s (10 s quick), while the score viewer reads every view; "
+        "then each view alone over 100,000 score rows of 200 students",
+        "classroom_bench [--seconds N] [--machines N]",
+        (
+            Figure("classroom.scores_per_second", "scores forwarded per second, all machines", unit="1/s"),
+            Figure("classroom.forward.p50", "one forward (send and mark), median"),
+            Figure("classroom.forward.p99", "one forward, 99th percentile", below(50)),
+            Figure("classroom.view_under_load.p99", "a viewer's read under that load, 99th percentile"),
+            Figure("classroom.view.students", "view by students, 100,000 rows", below(200)),
+            Figure("classroom.view.activities", "view by activities, 100,000 rows", below(200)),
+            Figure("classroom.view.subjects", "view by subjects, 100,000 rows", below(200)),
+            Figure("classroom.view.click", "a node's scores, 100,000 rows", below(200)),
+        ),
+    ),
 )
 
 # Figures that only serve as another's floor or baseline: shown beside it, not as rows.

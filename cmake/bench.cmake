@@ -51,3 +51,11 @@ find_program(LRV_PYTHON3 python3)
 if(LRV_PYTHON3)
   add_test(NAME bench_report COMMAND ${LRV_PYTHON3} ${CMAKE_SOURCE_DIR}/bench/report_test.py)
 endif()
+
+# Classroom mode against a server of the benchmark's own; the client module is staged beside it.
+add_executable(classroom_bench ${CMAKE_SOURCE_DIR}/bench/classroom_bench.cpp
+  ${CMAKE_SOURCE_DIR}/tests/userdb/pg_server.cpp)
+target_include_directories(classroom_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(classroom_bench PRIVATE lrv_ui lrv_content_builder PkgConfig::LIBPQ)
+add_dependencies(classroom_bench lrv_classroom)
+target_compile_definitions(classroom_bench PRIVATE LRV_BENCH_PROGRAM_DIR="${LORVANTA_PROGRAM_DIR}")

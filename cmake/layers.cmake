@@ -37,7 +37,7 @@ target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data Qt6::Widgets Qt6::S
 
 # The windows and their controllers.
 set(LRV_UI_FOLDERS app catalogue activities profiles editor tracking mainwindow phrases update data/gui
-  legacy/gui)
+  legacy/gui userdb)
 set(LRV_UI_SOURCES)
 foreach(folder ${LRV_UI_FOLDERS})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
@@ -48,8 +48,20 @@ list(REMOVE_ITEM LRV_UI_SOURCES
   ${CMAKE_SOURCE_DIR}/src/app/shared_state.cpp
   ${CMAKE_SOURCE_DIR}/src/app/edition.cpp)
 add_library(lrv_ui STATIC ${LRV_UI_SOURCES})
-target_link_libraries(lrv_ui PUBLIC lrv_platform lrv_legacy Qt6::Network)
+target_link_libraries(lrv_ui PUBLIC lrv_platform lrv_legacy Qt6::Network ${CMAKE_DL_LIBS})
+
+# The classroom server's client: a module over libpq in the program folder's lib/, loaded only
+# in classroom mode, so that the program itself does not link libpq.
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+add_library(lrv_classroom MODULE
+  ${CMAKE_SOURCE_DIR}/src/userdb/server/pg_classroom_server.cpp
+  ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema.cpp)
+target_include_directories(lrv_classroom PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lrv_classroom PRIVATE PkgConfig::LIBPQ)
+set_target_properties(lrv_classroom PROPERTIES OUTPUT_NAME lrv-classroom
+  LIBRARY_OUTPUT_DIRECTORY ${LORVANTA_PROGRAM_DIR}/lib CXX_VISIBILITY_PRESET hidden)
 
 add_executable(lorvanta ${CMAKE_SOURCE_DIR}/src/app/main.cpp $<TARGET_OBJECTS:lrv_resources>)
 target_link_libraries(lorvanta PRIVATE lrv_ui)
 set_target_properties(lorvanta PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LORVANTA_PROGRAM_DIR})
+add_dependencies(lorvanta lrv_classroom)

@@ -39,19 +39,35 @@ function(lrv_add_test_folder folder)
     add_executable(${name} ${sources} $<TARGET_OBJECTS:lrv_resources>)
     target_link_libraries(${name} PRIVATE lrv_test_support)
   endif()
+  if(folder STREQUAL "userdb")
+    # One PostgreSQL server for the whole program: run as one test, not one process per case.
+    add_test(NAME userdb.classroom COMMAND ${name})
+    set_tests_properties(userdb.classroom PROPERTIES ENVIRONMENT "${LRV_TEST_ENV}" TIMEOUT 900)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${LRV_TEST_ENV}" TIMEOUT 120)
 endfunction()
 
 foreach(folder data platform app catalogue activities profiles editor tracking mainwindow phrases update content
-    legacy)
+    legacy userdb)
   lrv_add_test_folder(${folder})
 endforeach()
 
 # The content tests read the built program folder.
 if(TARGET tests_content AND TARGET lrv_content)
   add_dependencies(tests_content lrv_content)
+endif()
+
+# The classroom tests load the module from the program folder and use the login fixture.
+if(TARGET tests_userdb)
+  add_dependencies(tests_userdb lrv_classroom)
+  # The tests look into the server as its superuser.
+  target_link_libraries(tests_userdb PRIVATE PkgConfig::LIBPQ)
+  target_compile_definitions(tests_userdb PRIVATE
+    LRV_CAPTIONS_TSV="${CMAKE_SOURCE_DIR}/content/captions.tsv")
+  target_sources(tests_userdb PRIVATE ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()
 
 # The public earlier-format test files.
@@ -62,3 +78,10 @@ if(TARGET tests_legacy)
   target_sources(tests_legacy PRIVATE ${CMAKE_SOURCE_DIR}/tests/catalogue/catalogue_fixture.cpp
     ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
 endif()
+
+# The real program's command line, without a display: mistakes refused, help and version.
+add_test(NAME app.command_line
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:lorvanta>
+                 -P ${CMAKE_SOURCE_DIR}/tests/app/command_line_run.cmake)
+set_tests_properties(app.command_line PROPERTIES TIMEOUT 120
+                     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "legacy/jet_reader.h"
 
@@ -35,7 +38,22 @@ void writeAll(int fd, const char* data, size_t size) {
     }
 }
 
-[[noreturn]] void runChild(int fd, const std::string& path, size_t memoryLimit) {
+[[noreturn]] void runChild(int fd, pid_t parent, const std::string& path, size_t memoryLimit,
+                           std::chrono::seconds cpuLimit, ChildRead read) {
+    // A reader left behind by a killed parent would hold the file and spin on: it dies with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+        ::_exit(3);
+    }
+    // A loop that spins without allocating ends here (SIGXCPU); the hard limit a second later
+    // ends one that would survive that signal.
+    const auto seconds = static_cast<rlim_t>(std::max<std::int64_t>(1, cpuLimit.count()));
+    const rlimit cpu{seconds, seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    ::signal(SIGXCPU, SIG_DFL);  // an ignored signal would be inherited
+    // A damaged file must not leave core files behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
 #if !defined(__SANITIZE_ADDRESS__)
     // A reader that loops while collecting a long value grows without end: stop it early. (The
     // address sanitizer reserves far more address space than this, so it goes without.)
@@ -51,7 +69,11 @@ void writeAll(int fd, const char* data, size_t size) {
     }
     std::string answer;
     try {
-        answer = kAnswerTables + encodeTables(readJetFile(path));
+        answer = kAnswerTables + encodeTables(read(path));
+    } catch (const std::bad_alloc&) {
+        answer = kAnswerError + std::string("The file \"" + path +
+                                            "\" cannot be read: its reader ran out of memory, so "
+                                            "it is damaged.");
     } catch (const std::exception& e) {
         answer = kAnswerError + std::string(e.what());
     } catch (...) {
@@ -61,28 +83,73 @@ void writeAll(int fd, const char* data, size_t size) {
     ::_exit(0);
 }
 
-// Kills (when still running) and reaps the child; true when it ended normally with status 0.
-bool finishChild(pid_t pid, bool kill) {
+// Kills (when still running) and reaps the child; returns its wait status.
+int finishChild(pid_t pid, bool kill) {
     if (kill) {
         ::kill(pid, SIGKILL);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status;
 }
 
-std::string damaged(const std::string& path, const std::string& what) {
-    return "The file \"" + path + "\" " + what;
+std::string quoted(const std::string& path) {
+    return "The file \"" + path + "\" ";
+}
+
+LegacyError passing(const std::string& path, const std::string& what) {
+    return LegacyError(quoted(path) + what, LegacyError::Cause::Passing);
+}
+
+LegacyError unreadable(const std::string& path, const std::string& what) {
+    return LegacyError(quoted(path) + what, LegacyError::Cause::Unreadable);
+}
+
+std::string systemReason(int error) {
+    return std::string(std::strerror(error));
+}
+
+// What the end of a child that gave no usable answer says about the file.
+LegacyError childFailure(const std::string& path, int status, const ReadLimits& limits) {
+    if (WIFSIGNALED(status)) {
+        switch (WTERMSIG(status)) {
+            case SIGXCPU:
+                return unreadable(path, "kept its reader busy for " +
+                                            std::to_string(limits.cpu.count()) +
+                                            " seconds of processor time; it is damaged.");
+            // Signals from outside: the system short of memory, a shutdown, the user.
+            case SIGKILL:
+            case SIGTERM:
+            case SIGINT:
+            case SIGHUP:
+                return passing(path,
+                               "could not be read now: its reader was stopped from outside "
+                               "(perhaps for want of memory).");
+            default:
+                break;
+        }
+        return unreadable(path, "cannot be read; its reader crashed, so it is damaged.");
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return passing(path, "could not be read now: its reader gave no answer.");
+    }
+    return unreadable(path, "cannot be read; its reader failed, so it is damaged.");
 }
 
 }  // namespace
 
-std::vector<JetTable> readJetFileIsolated(const std::string& path,
-                                          std::chrono::milliseconds limit) {
+std::vector<JetTable> readJetFileIsolated(const std::string& path, const ReadLimits& limits,
+                                          ChildRead read) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw LegacyError(damaged(path, "does not exist."));
+        throw passing(path, "does not exist.");
+    }
+    // A file this process cannot open says why here; the child's libmdb would only fail.
+    if (const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); probe >= 0) {
+        ::close(probe);
+    } else {
+        throw passing(path, "cannot be opened: " + systemReason(errno) + ".");
     }
     // Texts may grow when turned into UTF-8 and every value carries a few bytes more; an answer
     // beyond this comes from a reader gone wrong.
@@ -90,22 +157,27 @@ std::vector<JetTable> readJetFileIsolated(const std::string& path,
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        throw LegacyError(damaged(path, "cannot be read: no pipe for the reader."));
+        throw passing(
+            path, "could not be read now: no pipe for its reader (" + systemReason(errno) + ").");
     }
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
+        const int error = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        throw LegacyError(damaged(path, "cannot be read: the reader cannot be started."));
+        throw passing(path, "could not be read now: no process could be started to read it (" +
+                                systemReason(error) + ").");
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(fds[1], path, std::max<size_t>(cap * 4, size_t{1} << 30));
+        runChild(fds[1], parent, path, std::max<size_t>(cap * 4, size_t{1} << 30), limits.cpu,
+                 read != nullptr ? read : readJetFile);
     }
     ::close(fds[1]);
     const int fd = fds[0];
 
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limits.wall;
     std::string answer;
     char chunk[65536];
     bool timedOut = false;
@@ -140,22 +212,30 @@ std::vector<JetTable> readJetFileIsolated(const std::string& path,
         }
     }
     ::close(fd);
-    const bool exitedWell = finishChild(pid, timedOut || tooLong);
+    const int status = finishChild(pid, timedOut || tooLong);
     if (timedOut) {
-        throw LegacyError(damaged(path, "took longer than " +
-                                            std::to_string((limit.count() + 999) / 1000) +
-                                            " seconds to read; it may be damaged."));
+        throw passing(path, "was not read within " +
+                                std::to_string((limits.wall.count() + 999) / 1000) +
+                                " seconds (the computer or its disk may be busy).");
     }
-    if (tooLong || !exitedWell || answer.empty()) {
-        throw LegacyError(damaged(path, "cannot be read; it may be damaged."));
+    if (tooLong) {
+        throw unreadable(path, "cannot be read; its reader went astray, so it is damaged.");
+    }
+    const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exitedWell || answer.empty()) {
+        throw childFailure(path, status, limits);
     }
     // In place: a subject's sounds make this answer as large as the file.
     const char kind = answer[0];
     answer.erase(0, 1);
     if (kind == kAnswerError) {
-        throw LegacyError(answer);
+        throw LegacyError(answer, LegacyError::Cause::Unreadable);
     }
-    return decodeTables(answer);
+    try {
+        return decodeTables(answer);
+    } catch (const LegacyError& e) {
+        throw LegacyError(e.what(), LegacyError::Cause::Unreadable);
+    }
 }
 
 }  // namespace lrv::legacy

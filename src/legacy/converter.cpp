@@ -1,16 +1,24 @@
 #include "legacy/converter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <system_error>
 
 #include "data/connection_string.h"
+#include "data/db_error.h"
 #include "legacy/jet_reader.h"
 
 namespace lrv::legacy {
@@ -220,22 +228,53 @@ void writeTable(sqlite3* db, const JetTable& table) {
     }
 }
 
+constexpr const char* kConverting = ".converting-";
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+bool noRoom(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// A failure of the file system while the converted file is put in place.
+LegacyError placeFailure(const std::string& path, const std::string& what, int error) {
+    return LegacyError("The file \"" + path + "\" cannot be converted: " + what + " (" +
+                           systemReason(error) + ").",
+                       noRoom(error) ? LegacyError::Cause::NoRoom : LegacyError::Cause::Passing);
+}
+
 void flushToDisk(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
         if (fd >= 0) {
             ::close(fd);
         }
-        throw LegacyError("The converted database cannot be written to the disk.");
+        throw std::system_error(error, std::generic_category(),
+                                "The converted database cannot be written to the disk");
     }
     ::close(fd);
+}
+
+// The folder's entries (the renames) reach the disk; a file system that cannot sync a folder
+// has nothing more to do.
+void syncFolder(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
 }
 
 std::string temporaryName(const std::string& path) {
     const fs::path p(path);
     for (int n = 1;; ++n) {
         const fs::path candidate =
-            p.parent_path() / ("." + p.filename().string() + ".converting-" +
+            p.parent_path() / ("." + p.filename().string() + kConverting +
                                std::to_string(::getpid()) + "-" + std::to_string(n));
         std::error_code error;
         if (!fs::exists(fs::symlink_status(candidate, error))) {
@@ -244,13 +283,91 @@ std::string temporaryName(const std::string& path) {
     }
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Keeps the original under "<path>.jet4" (then ".jet4-2", ...) with a hard link: the link fails
+// when the name is taken, so no kept original is ever overwritten, not even by a second
+// converter. A name that already is this very file was linked by a conversion killed before its
+// end, and serves again.
+std::string keepOriginal(const std::string& path) {
+    struct stat original {};
+    if (::stat(path.c_str(), &original) != 0) {
+        throw placeFailure(path, "it is gone", errno);
+    }
+    for (int n = 1; n < 10000; ++n) {
+        const std::string kept = path + ".jet4" + (n == 1 ? "" : "-" + std::to_string(n));
+        if (::link(path.c_str(), kept.c_str()) == 0) {
+            return kept;
+        }
+        if (errno != EEXIST) {
+            throw placeFailure(path, "its original cannot be kept as \"" + kept + "\"", errno);
+        }
+        struct stat there {};
+        if (::lstat(kept.c_str(), &there) == 0 && sameFile(there, original)) {
+            return kept;
+        }
+    }
+    throw placeFailure(path, "every name for its original is taken", EEXIST);
+}
+
+// Closes the descriptor, which ends its lock.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Tries an exclusive lock on the open file for a moment: a converter holds it a few ms to
+// seconds, a clean-up only for a glance.
+bool lockFor(int fd, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        ::usleep(50000);
+    }
+    return true;
+}
+
+// The writer's process of a temporary name ".<name>.converting-<pid>-<n>", or 0.
+pid_t writerOf(const std::string& suffix) {
+    const size_t dash = suffix.find('-');
+    if (dash == std::string::npos || dash == 0) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(suffix[i])) || pid > 10000000) {
+            return 0;
+        }
+        pid = pid * 10 + (suffix[i] - '0');
+    }
+    return pid;
+}
+
 }  // namespace
 
 std::optional<data::DatabaseKind> kindForFileName(const std::string& path,
                                                   const std::string& languageCode) {
     const std::string name = lower(fs::path(path).filename().string());
     const std::string extension = lower(fs::path(path).extension().string());
-    if (name == lower(data::kUserDatabaseFileName)) {
+    // A user database set aside as unreadable ("Users.unreadable-<when>.dat") is still one.
+    const std::string users = lower(fs::path(data::kUserDatabaseFileName).stem().string());
+    if (name == lower(data::kUserDatabaseFileName) ||
+        (name.starts_with(users + ".unreadable-") && extension == ".dat")) {
         return data::DatabaseKind::User;
     }
     if (extension == "." + lower(languageCode)) {
@@ -260,15 +377,6 @@ std::optional<data::DatabaseKind> kindForFileName(const std::string& path,
         return data::DatabaseKind::VirtualSubject;
     }
     return std::nullopt;
-}
-
-std::string keptOriginalName(const std::string& path) {
-    std::error_code error;
-    std::string candidate = path + ".jet4";
-    for (int n = 2; fs::exists(fs::symlink_status(candidate, error)); ++n) {
-        candidate = path + ".jet4-" + std::to_string(n);
-    }
-    return candidate;
 }
 
 void writeTables(data::Connection& connection, const std::vector<JetTable>& tables) {
@@ -284,7 +392,23 @@ std::string convertJet4File(const std::string& path, data::DatabaseKind kind,
     if (!isJet4File(path)) {
         throw LegacyError("The file \"" + path + "\" is not a database of the earlier format.");
     }
-    return installConverted(path, kind, readJetFileIsolated(path, options.readLimit));
+    Descriptor original(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (original.fd < 0) {
+        throw placeFailure(path, "it cannot be opened", errno);
+    }
+    if (!lockFor(original.fd, std::chrono::seconds(2))) {
+        throw LegacyError("The file \"" + path +
+                          "\" cannot be converted now: another program is converting it.");
+    }
+    // The lock is on what was opened: a converter that finished meanwhile put another file here.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(original.fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        !sameFile(locked, named) || !isJet4File(path)) {
+        throw LegacyError("The file \"" + path +
+                          "\" cannot be converted now: another program has just replaced it.");
+    }
+    return installConverted(path, kind, readJetFileIsolated(path, options.limits, options.read));
 }
 
 std::string installConverted(const std::string& path, data::DatabaseKind kind,
@@ -302,27 +426,56 @@ std::string installConverted(const std::string& path, data::DatabaseKind kind,
         flushToDisk(temporary);
     } catch (const std::exception& e) {
         fs::remove(temporary, ignored);
-        throw LegacyError("The file \"" + path + "\" cannot be converted: " + e.what());
+        const auto* db = dynamic_cast<const data::DbError*>(&e);
+        const auto* system = dynamic_cast<const std::system_error*>(&e);
+        const bool full = (db != nullptr && db->code() == data::errc::kFull) ||
+                          (system != nullptr && noRoom(system->code().value()));
+        throw LegacyError("The file \"" + path + "\" cannot be converted: " + e.what(),
+                          full ? LegacyError::Cause::NoRoom : LegacyError::Cause::Passing);
     }
 
-    const std::string kept = keptOriginalName(path);
-    std::error_code error;
-    fs::rename(path, kept, error);
-    if (error) {
+    std::string kept;
+    try {
+        kept = keepOriginal(path);
+    } catch (const LegacyError&) {
         fs::remove(temporary, ignored);
-        throw LegacyError("The file \"" + path + "\" cannot be converted: it cannot be renamed (" +
-                          error.message() + ").");
+        throw;
     }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::rename(kept, path, ignored);
+    // One step: the name holds the original until it holds the converted file.
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(kept.c_str());
         fs::remove(temporary, ignored);
-        throw LegacyError("The file \"" + path +
-                          "\" cannot be converted: the converted file "
-                          "cannot take its place (" +
-                          error.message() + ").");
+        throw placeFailure(path, "the converted file cannot take its place", error);
     }
+    syncFolder(path);
     return kept;
+}
+
+int clearStaleConversions(const std::string& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(kConverting);
+        if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) {
+            continue;
+        }
+        const pid_t writer = writerOf(name.substr(mark + std::strlen(kConverting)));
+        // A writer that still runs (or whose number another process took) is left alone.
+        if (writer == 0 || ::kill(writer, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        const std::string original = (fs::path(folder) / name.substr(1, mark - 1)).string();
+        Descriptor lock(::open(original.c_str(), O_RDONLY | O_CLOEXEC));
+        if (lock.fd >= 0 && !lockFor(lock.fd, std::chrono::milliseconds(0))) {
+            continue;
+        }
+        if (::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace lrv::legacy

@@ -13,7 +13,19 @@ namespace lrv::legacy {
 // A file that could not be read or converted; what() is a sentence for the user.
 class LegacyError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Why: only a file that cannot be read as a whole is given up on. Anything else (a full disk,
+    // a reader that ran out of time, no process to read it, another converter at work) may pass,
+    // and the file must then stay where and as it is, to be tried again.
+    enum class Cause { Passing, NoRoom, Unreadable };
+
+    explicit LegacyError(const std::string& what, Cause cause = Cause::Passing)
+        : std::runtime_error(what), m_cause(cause) {}
+
+    Cause cause() const { return m_cause; }
+    bool unreadable() const { return m_cause == Cause::Unreadable; }
+
+private:
+    Cause m_cause;
 };
 
 // True when the file starts with the header of a Jet 4.0 database (never judged by its name).

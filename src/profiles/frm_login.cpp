@@ -15,6 +15,8 @@
 #include "profiles/frm_new_user.h"
 #include "profiles/profile_common.h"
 #include "profiles/user_store.h"
+#include "userdb/background_forwarder.h"
+#include "userdb/user_database.h"
 
 namespace lrv {
 
@@ -134,7 +136,9 @@ void FrmLogin::Form_Load() {
 
 bool FrmLogin::Get_Users() {
     const QString path = profiles::userDatabasePath();
-    if (!QFileInfo::exists(path)) {
+    // Activities write their scores into this file in classroom mode too.
+    const bool created = !QFileInfo::exists(path);
+    if (created) {
         try {
             profiles::createUserDatabase(path);
         } catch (const std::exception& e) {
@@ -142,12 +146,30 @@ bool FrmLogin::Get_Users() {
             EndProgram(0);
             return false;
         }
+    }
+    // Each login asks the setting again: a server missed at the last one may be back.
+    userdb::resetCurrent();
+    if (!userdb::current().passwordsKnown()) {
+        if (Get_Server_Users()) {
+            return true;
+        }
+        // The student studies with this machine's own profiles; their scores wait here.
+        userdb::useLocalDatabase();
+    }
+    if (created) {
         return true;
     }
-    convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users"));
+    // A conversion that failed for a passing cause was reported and left the file as it is:
+    // the program ends without touching it, so that the next start tries again. Only a file its
+    // reader cannot read goes on to be kept aside as unreadable below.
+    if (convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users")) ==
+        LegacyOutcome::Later) {
+        EndProgram(0);
+        return false;
+    }
     std::vector<profiles::UserProfile> users;
     try {
-        users = profiles::readUsers(path);
+        users = userdb::current().readUsers();
     } catch (const data::DbError& e) {
         QString text = cap(40) + QStringLiteral(" Error#001 ") +
                        QString::fromStdString(e.description()) + vbCrLf + vbCrLf + ProductTitle +
@@ -168,6 +190,31 @@ bool FrmLogin::Get_Users() {
         EndProgram(0);
         return false;
     }
+    fillList(users);
+    return true;
+}
+
+bool FrmLogin::Get_Server_Users() {
+    for (;;) {
+        try {
+            fillList(userdb::current().readUsers());
+            return true;
+        } catch (const std::exception& e) {
+            if (MsgBox(serverFailureText(QString::fromUtf8(e.what())) + vbCrLf + vbCrLf + cap(190),
+                       MsgButtons::YesNo, MsgIcon::Warning, Caption()) != MsgAnswer::Yes) {
+                return false;
+            }
+        }
+    }
+}
+
+QString FrmLogin::serverFailureText(const QString& cause) {
+    return cap(189) + vbCrLf + userdb::current().where() + vbCrLf + vbCrLf + cap(191) + vbCrLf +
+           cause;
+}
+
+void FrmLogin::fillList(const std::vector<profiles::UserProfile>& users) {
+    ListView1->clearEntries();
     int n = 0;
     for (const profiles::UserProfile& u : users) {
         ++n;
@@ -175,14 +222,23 @@ bool FrmLogin::Get_Users() {
         ListView1->setSubItem(n, kId, QString::number(u.id));
         ListView1->setSubItem(n, kFirstName, u.firstName);
         ListView1->setSubItem(n, kLastName, u.lastName);
-        ListView1->setSubItem(n, kPassword, u.password);
+        // Passwords checked on the server are unknown here: every profile asks for one, and
+        // one without a password takes an empty box.
+        ListView1->setSubItem(n, kPassword,
+                              userdb::current().passwordsKnown() ? u.password : kAskServer);
         ListView1->setSubItem(n, kIcon, QString::number(u.icon));
     }
     if (n > 0) {
         ListView1->setBold(1, true);
     }
     ListView1->setSorted(true);
-    return true;
+}
+
+QString FrmLogin::listedPassword(const QString& password) {
+    if (password.isEmpty() || userdb::current().passwordsKnown()) {
+        return password;
+    }
+    return kAskServer;
 }
 
 void FrmLogin::ListView1_Click() {
@@ -229,9 +285,35 @@ void FrmLogin::btnNull_Click() {
     }
 }
 
-bool FrmLogin::passwordCheck() {
+FrmLogin::Check FrmLogin::passwordCheck() {
     const int selected = ListView1->selectedIndex();
-    return profiles::passwordMatches(ListView1->subItem(selected, kPassword), txtPassword->text());
+    try {
+        return userdb::current().passwordMatches(ListView1->subItem(selected, kId).toLongLong(),
+                                                 ListView1->subItem(selected, kPassword),
+                                                 txtPassword->text())
+                   ? Check::Right
+                   : Check::Wrong;
+    } catch (const std::exception& e) {
+        MsgBox(serverFailureText(QString::fromUtf8(e.what())), MsgButtons::OK, MsgIcon::Warning,
+               Caption());
+        return Check::Failed;
+    }
+}
+
+bool FrmLogin::passwordAccepted() {
+    switch (passwordCheck()) {
+        case Check::Right:
+            return true;
+        case Check::Wrong:
+            profiles::showNotice(cap(39));
+            break;
+        case Check::Failed:
+            break;
+    }
+    if (!txtPassword->isHidden()) {
+        txtPassword->setFocus();
+    }
+    return false;
 }
 
 void FrmLogin::btnLogin_Click(int index) {
@@ -240,11 +322,7 @@ void FrmLogin::btnLogin_Click(int index) {
             if (ListView1->count() == 0 || ListView1->selectedIndex() == 0) {
                 return;
             }
-            if (!passwordCheck()) {
-                profiles::showNotice(cap(39));
-                if (!txtPassword->isHidden()) {
-                    txtPassword->setFocus();
-                }
+            if (!passwordAccepted()) {
                 return;
             }
             logIn();
@@ -262,6 +340,8 @@ void FrmLogin::btnLogin_Click(int index) {
 
 void FrmLogin::logIn() {
     LoginSucceeded = true;
+    userdb::setSessionPassword(txtPassword->text());
+    userdb::startForwarding();
     const int selected = ListView1->selectedIndex();
     CurrentUser = ListView1->text(selected);
     if (FrmMain* main = FrmMain::peek()) {
@@ -293,9 +373,7 @@ void FrmLogin::editProfile() {
     if (ListView1->count() == 0 || ListView1->selectedIndex() == 0) {
         return;
     }
-    if (!passwordCheck()) {
-        profiles::showNotice(cap(39));
-        txtPassword->setFocus();
+    if (!passwordAccepted()) {
         return;
     }
     const int selected = ListView1->selectedIndex();
@@ -305,7 +383,10 @@ void FrmLogin::editProfile() {
     profile.txtFirst->setText(ListView1->subItem(selected, kFirstName));
     profile.txtLast->setText(ListView1->subItem(selected, kLastName));
     profile.imageCombo1->select(ListView1->subItem(selected, kIcon).toInt());
-    const QString password = ListView1->subItem(selected, kPassword);
+    // A password checked on the server is the one just typed (letter case aside).
+    const QString password = userdb::current().passwordsKnown()
+                                 ? ListView1->subItem(selected, kPassword)
+                                 : txtPassword->text();
     if (!password.isEmpty()) {
         profile.chkPassword->setChecked(true);
         profile.txtPassword->setText(password);

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <array>
 #include <functional>
+#include <vector>
+
+#include "profiles/user_store.h"
 
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/image_list.h"
@@ -47,6 +50,11 @@ public:
     // it. The profile window calls it after a change of the list.
     void syncPasswordPrompt();
 
+    // What the list holds as the password of a profile whose password only the server knows.
+    static inline const QString kAskServer = QStringLiteral("*");
+    // The list's password entry for a profile saved with `password`.
+    static QString listedPassword(const QString& password);
+
     // Called with the name of each step of loading, for tests (may throw, as a failing step).
     static inline std::function<void(const char*)> stepObserver;
 
@@ -62,7 +70,14 @@ private:
     void wireEvents();
     // False when the program must end (the message has been shown).
     bool Get_Users();
-    bool passwordCheck();
+    // The profiles of the classroom server; false when the student chose this machine's own.
+    bool Get_Server_Users();
+    static QString serverFailureText(const QString& cause);
+    void fillList(const std::vector<profiles::UserProfile>& users);
+    enum class Check { Right, Wrong, Failed };
+    Check passwordCheck();
+    // Checks and says what is wrong (the message shown); true when the password is right.
+    bool passwordAccepted();
     void logIn();
     void newProfile();
     void editProfile();

@@ -12,6 +12,8 @@
 #include "profiles/frm_login.h"
 #include "profiles/profile_common.h"
 #include "profiles/user_store.h"
+#include "userdb/server/classroom_server.h"
+#include "userdb/user_database.h"
 
 namespace lrv {
 
@@ -217,10 +219,10 @@ bool FrmNewUser::saveNewProfile(const QString& first, const QString& last, const
     }
     long long id = 0;
     try {
-        id = profiles::addUser(profiles::userDatabasePath(), first, last,
-                               chkPassword->isChecked() ? password : QString(), face);
+        id = userdb::current().addUser(first, last, chkPassword->isChecked() ? password : QString(),
+                                       face);
     } catch (const std::exception& e) {
-        reportSaveFailure(errorText(e));
+        reportSaveFailure(e);
         return false;
     }
     if (list == nullptr) {
@@ -231,7 +233,8 @@ bool FrmNewUser::saveNewProfile(const QString& first, const QString& last, const
     list->setSubItem(n, FrmLogin::kId, QString::number(id));
     list->setSubItem(n, FrmLogin::kFirstName, first);
     list->setSubItem(n, FrmLogin::kLastName, last);
-    list->setSubItem(n, FrmLogin::kPassword, chkPassword->isChecked() ? password : QString());
+    list->setSubItem(n, FrmLogin::kPassword,
+                     FrmLogin::listedPassword(chkPassword->isChecked() ? password : QString()));
     list->setSubItem(n, FrmLogin::kIcon, QString::number(face));
     if (list->count() == 1) {
         // The very first profile is the administrator.
@@ -256,9 +259,9 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
         if (!isNumber) {
             throw data::DbError(data::errc::kMismatch, "The profile has no valid key.");
         }
-        profiles::updateUser(profiles::userDatabasePath(), id, first, last, password, face);
+        userdb::current().updateUser(id, login->txtPassword->text(), first, last, password, face);
     } catch (const std::exception& e) {
-        reportSaveFailure(errorText(e));
+        reportSaveFailure(e);
         return false;
     }
     list->setText(selected, first + QLatin1Char(' ') + last);
@@ -268,7 +271,7 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
     list->setSmallIcon(entry, face);
     list->setSubItem(entry, FrmLogin::kFirstName, first);
     list->setSubItem(entry, FrmLogin::kLastName, last);
-    list->setSubItem(entry, FrmLogin::kPassword, password);
+    list->setSubItem(entry, FrmLogin::kPassword, FrmLogin::listedPassword(password));
     list->setSubItem(entry, FrmLogin::kIcon, QString::number(face));
     if (!txtPassword->text().isEmpty()) {
         login->lblPassword->show();
@@ -280,6 +283,16 @@ bool FrmNewUser::saveEditedProfile(const QString& first, const QString& last,
         list->setSubItem(entry, FrmLogin::kPassword, QString());
     }
     return true;
+}
+
+void FrmNewUser::reportSaveFailure(const std::exception& e) {
+    // Another machine took the same name a moment ago.
+    const auto* server = dynamic_cast<const userdb::ServerError*>(&e);
+    if (server != nullptr && server->kind() == userdb::ServerError::Kind::DuplicateName) {
+        profiles::showNotice(cap(42));
+        return;
+    }
+    reportSaveFailure(errorText(e));
 }
 
 void FrmNewUser::reportSaveFailure(const QString& description) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <array>
+#include <exception>
 
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/image_combo.h"
@@ -57,6 +58,8 @@ private:
     bool saveEditedProfile(const QString& first, const QString& last, const QString& password,
                            int face);
     void reportSaveFailure(const QString& description);
+    // A name taken on the server meanwhile gives caption 42; anything else the failure box.
+    void reportSaveFailure(const std::exception& e);
 };
 
 }  // namespace lrv

@@ -10,6 +10,7 @@
 #include "profiles/user_store.h"
 #include "tracking/frm_admin.h"
 #include "tracking/score_store.h"
+#include "userdb/user_database.h"
 
 namespace lrv::tracking {
 
@@ -80,7 +81,7 @@ void ScoreViewer::buildTree(int position) {
 
     ViewContent content;
     try {
-        content = readView(profiles::userDatabasePath(), view);
+        content = userdb::current().readView(view);
     } catch (const std::exception& e) {
         showFailure(errorText(e));
         return;
@@ -170,8 +171,8 @@ void ScoreViewer::showScores(int position, int node) {
     const TreeView& tree = *m_window.TreeView1;
     std::vector<ScoreLine> lines;
     try {
-        lines = readScores(profiles::userDatabasePath(), static_cast<ScoreView>(position),
-                           tree.text(tree.parentOf(node)), tree.text(node));
+        lines = userdb::current().readScores(static_cast<ScoreView>(position),
+                                             tree.text(tree.parentOf(node)), tree.text(node));
     } catch (const std::exception& e) {
         // The list keeps what it showed.
         showFailure(errorText(e));
@@ -211,7 +212,7 @@ void ScoreViewer::btnClearDatabase_Click() {
     }
     QString kept;
     try {
-        kept = clearUserDatabase(profiles::userDatabasePath());
+        kept = userdb::current().clear();
     } catch (const std::exception& e) {
         // Nothing was moved: the program goes on as it was, an activity still running included.
         MsgBox(cap(170) + vbCrLf + vbCrLf + errorText(e));

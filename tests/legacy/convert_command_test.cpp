@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/recordset.h"
 #include "legacy/gui/legacy_hooks.h"
 #include "legacy/jet_reader.h"
 #include "legacy_files.h"
@@ -57,6 +60,27 @@ TEST(ConvertCommand, PrintsOneLinePerFileAndFailsWhenOneFails) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(runConvertCommand({}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A user database that an earlier failure set aside is converted like Users.dat, in place.
+TEST(ConvertCommand, AcceptsAUserDatabaseThatWasSetAside) {
+    QTemporaryDir dir;
+    const std::string aside =
+        dir.filePath("Users.unreadable-2026-01-31_10-00-00.dat").toStdString();
+    std::filesystem::copy_file(dataFile("mdbreader_V2000_with-password.mdb"), aside);
+
+    testing::internal::CaptureStdout();
+    const int code = runConvertCommand({QString::fromStdString(aside)});
+    const std::vector<std::string> out = lines(testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].ends_with(aside + ".jet4")) << out[0];
+    EXPECT_FALSE(legacy::isJet4File(aside));
+    // With the user database's gate.
+    data::Connection connection(data::makeConnectionString(aside, data::kTemplatePassword));
+    data::Recordset users(connection, "Select * from tblUsers");
+    EXPECT_EQ(users.recordCount(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <regex>
@@ -13,6 +19,7 @@
 #include "legacy/converter.h"
 #include "legacy/jet_reader.h"
 #include "legacy_files.h"
+#include "support/small_disk.h"
 
 namespace lrv::legacy {
 namespace {
@@ -110,9 +117,9 @@ TEST_F(ConverterTest, AFailedConversionLeavesTheOriginalAloneAndNothingBehind) {
     test::writeBytes(notJet, "SQLite format 3");
     const std::string before = fileBytes(loop);
 
-    EXPECT_THROW(convertJet4File(loop, data::DatabaseKind::InstalledSubject,
-                                 {std::chrono::milliseconds(1000)}),
-                 LegacyError);
+    ConvertOptions quick;
+    quick.limits = {std::chrono::seconds(1), std::chrono::seconds(60)};
+    EXPECT_THROW(convertJet4File(loop, data::DatabaseKind::InstalledSubject, quick), LegacyError);
     EXPECT_THROW(convertJet4File(notJet, data::DatabaseKind::InstalledSubject), LegacyError);
 
     EXPECT_TRUE(fileBytes(loop) == before);
@@ -199,13 +206,161 @@ TEST_F(ConverterTest, AVirtualSubjectsNameIsItsSecondColumnWhateverItWasCalled) 
     EXPECT_EQ(rs.field(1).text(), "Food");
 }
 
-TEST_F(ConverterTest, KeptNamesNeverOverwrite) {
-    const std::string path = m_dir.filePath("A.ger").toStdString();
-    EXPECT_EQ(keptOriginalName(path), path + ".jet4");
-    test::writeBytes(path + ".jet4", "");
-    EXPECT_EQ(keptOriginalName(path), path + ".jet4-2");
-    test::writeBytes(path + ".jet4-2", "");
-    EXPECT_EQ(keptOriginalName(path), path + ".jet4-3");
+// The original is kept under a name that no earlier file has, and only a link that a killed
+// conversion of the same file left there serves again.
+TEST_F(ConverterTest, TheKeptOriginalNeverOverwritesAFile) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "A.ger");
+    const std::string original = fileBytes(path);
+    test::writeBytes(path + ".jet4", "precious");
+    test::writeBytes(path + ".jet4-2", "precious too");
+
+    EXPECT_EQ(convertJet4File(path, data::DatabaseKind::InstalledSubject), path + ".jet4-3");
+    EXPECT_EQ(fileBytes(path + ".jet4"), "precious");
+    EXPECT_EQ(fileBytes(path + ".jet4-2"), "precious too");
+    EXPECT_TRUE(fileBytes(path + ".jet4-3") == original);
+
+    const std::string again = copy("mdbreader_V2000_with-password.mdb", "B.ger");
+    fs::create_hard_link(again, again + ".jet4");
+    EXPECT_EQ(convertJet4File(again, data::DatabaseKind::InstalledSubject), again + ".jet4");
+    EXPECT_TRUE(fileBytes(again + ".jet4") == original);
+    EXPECT_FALSE(fs::exists(again + ".jet4-2"));
+}
+
+// Watching the folder: the original's name is never taken away, not for a moment; the kept
+// original is the very file (a link), and the converted file is renamed over the name.
+TEST_F(ConverterTest, TheOriginalsNameIsNeverMissing) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "Users.dat");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, m_dir.path().toLocal8Bit().constData(),
+                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO),
+              0);
+
+    const std::string kept = convertJet4File(path, data::DatabaseKind::User);
+
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len > 0 ? event->name : "";
+            if (name == "Users.dat" || name == "Users.dat.jet4") {
+                const char* what = (event->mask & IN_CREATE)       ? "create "
+                                   : (event->mask & IN_DELETE)     ? "delete "
+                                   : (event->mask & IN_MOVED_FROM) ? "move away "
+                                                                   : "move here ";
+                events.push_back(what + name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events, (std::vector<std::string>{"create Users.dat.jet4", "move here Users.dat"}));
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(ConverterTest, AFullDiskLeavesTheOriginalAndSaysSoAndTheNextTryConverts) {
+    lrv::test::SmallDisk disk(m_dir.filePath("disk").toStdString(), 1 << 20);
+    if (!disk.ok()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    }
+    const std::string path = disk.folder() + "/Family.ger";
+    fs::copy_file(dataFile("jackcess_test2V2000.mdb"), path);
+    const std::string original = fileBytes(path);
+    ASSERT_TRUE(disk.fill());
+
+    try {
+        convertJet4File(path, data::DatabaseKind::InstalledSubject);
+        FAIL() << "converted on a full disk";
+    } catch (const LegacyError& e) {
+        EXPECT_EQ(e.cause(), LegacyError::Cause::NoRoom) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Family.ger"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fileBytes(path) == original);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk.folder())) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".filler", "Family.ger"}));
+
+    disk.makeRoom();
+    EXPECT_EQ(convertJet4File(path, data::DatabaseKind::InstalledSubject), path + ".jet4");
+    EXPECT_FALSE(isJet4File(path));
+}
+
+std::vector<JetTable> hangingReader(const std::string&) {
+    for (;;) {
+        ::pause();
+    }
+}
+
+TEST_F(ConverterTest, AReaderOutOfTimeLeavesTheFileForTheNextTry) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "Users.dat");
+    const std::string original = fileBytes(path);
+    ConvertOptions options;
+    options.limits = {std::chrono::seconds(20), std::chrono::seconds(1)};
+    options.read = hangingReader;
+    try {
+        convertJet4File(path, data::DatabaseKind::User, options);
+        FAIL() << "no time-out";
+    } catch (const LegacyError& e) {
+        EXPECT_EQ(e.cause(), LegacyError::Cause::Passing) << e.what();
+        EXPECT_NE(std::string(e.what()).find("within 1 seconds"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fileBytes(path) == original);
+    EXPECT_EQ(folder(), std::vector<std::string>{"Users.dat"});
+}
+
+// A second converter of the same file waits for the lock a moment and then gives up, leaving
+// the file and the first converter's work alone.
+TEST_F(ConverterTest, ASecondConverterOfTheSameFileGivesUp) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "Users.dat");
+    const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    try {
+        convertJet4File(path, data::DatabaseKind::User);
+        ADD_FAILURE() << "converted beside another converter";
+    } catch (const LegacyError& e) {
+        EXPECT_EQ(e.cause(), LegacyError::Cause::Passing);
+        EXPECT_NE(std::string(e.what()).find("another program is converting it"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(folder(), std::vector<std::string>{"Users.dat"});
+    ::close(other);
+    EXPECT_EQ(convertJet4File(path, data::DatabaseKind::User), path + ".jet4");
+}
+
+TEST_F(ConverterTest, StaleTemporaryFilesOfKilledConversionsAreCleared) {
+    // A process number that is surely gone: a child that ended and was reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(::getpid());
+    const std::string busy = copy("mdbreader_V2000_with-password.mdb", "Busy.ger");
+    for (const std::string& name : std::vector<std::string>{
+             ".Family.ger.converting-" + dead + "-1", ".Users.dat.converting-" + dead + "-3",
+             ".Family.ger.converting-" + alive + "-1", ".Busy.ger.converting-" + dead + "-1",
+             ".hidden-" + dead, "Family.ger"}) {
+        test::writeBytes(m_dir.filePath(QString::fromStdString(name)).toStdString(), "x");
+    }
+    const int other = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    EXPECT_EQ(clearStaleConversions(m_dir.path().toStdString()), 2);
+    ::close(other);
+
+    EXPECT_EQ(folder(), (std::vector<std::string>{".Busy.ger.converting-" + dead + "-1",
+                                                  ".Family.ger.converting-" + alive + "-1",
+                                                  ".hidden-" + dead, "Busy.ger", "Family.ger"}));
 }
 
 TEST(ConverterKinds, TheNameTellsTheKind) {
@@ -222,6 +377,11 @@ TEST(ConverterKinds, TheNameTellsTheKind) {
         {"/a/Family.spa", std::nullopt},
         {"/a/Other.dat", std::nullopt},
         {"/a/Family.ger.jet4", std::nullopt},
+        // A user database that was set aside as unreadable, and names that only look alike.
+        {"/a/Users.unreadable-2026-01-31_10-00-00.dat", K::User},
+        {"/a/users.UNREADABLE-2026-01-31_10-00-00-2.DAT", K::User},
+        {"/a/Users.unreadable-2026-01-31_10-00-00.dat.jet4", std::nullopt},
+        {"/a/Other.unreadable-2026-01-31_10-00-00.dat", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kindForFileName(c.name, "ger"), c.kind) << c.name;

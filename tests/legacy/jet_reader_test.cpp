@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "legacy/child_reader.h"
 #include "legacy/jet_reader.h"
 #include "legacy_files.h"
+#include "support/unprivileged.h"
 
 namespace lrv::legacy {
 namespace {
@@ -146,18 +156,168 @@ TEST(JetReader, OnlyJet4HeadersAreRecognised) {
     EXPECT_FALSE(isJet4File(dir.filePath("missing").toStdString()));
 }
 
-TEST(JetReader, AReaderThatLoopsIsStoppedWithinTheLimit) {
+TEST(JetReader, AReaderThatLoopsIsStoppedAndTheFileCountsAsUnreadable) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("loop.mdb").toStdString();
     test::writeBytes(path, test::loopingCopy());
-    const auto start = std::chrono::steady_clock::now();
     try {
-        readJetFileIsolated(path, std::chrono::milliseconds(1500));
+        readJetFileIsolated(path, {std::chrono::seconds(1), std::chrono::seconds(60)});
         FAIL() << "a looping read must fail";
     } catch (const LegacyError& e) {
         EXPECT_NE(std::string(e.what()).find("loop.mdb"), std::string::npos);
+        EXPECT_TRUE(e.unreadable()) << e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Readers in the child's place, for each way a child can end.
+std::vector<JetTable> hangingReader(const std::string&) {
+    for (;;) {
+        ::pause();
+    }
+}
+
+std::vector<JetTable> spinningReader(const std::string&) {
+    volatile unsigned long n = 0;
+    for (;;) {
+        n = n + 1;
+    }
+}
+
+std::vector<JetTable> crashingReader(const std::string&) {
+    std::abort();
+}
+
+std::vector<JetTable> killedReader(const std::string&) {
+    ::raise(SIGKILL);
+    return {};
+}
+
+std::vector<JetTable> refusingReader(const std::string&) {
+    throw LegacyError("The table \"x\" holds a damaged row.");
+}
+
+TEST(JetReader, HowTheChildEndsTellsAPassingFailureFromAnUnreadableFile) {
+    using Cause = LegacyError::Cause;
+    using std::chrono::seconds;
+    const struct {
+        const char* name;
+        ChildRead read;
+        ReadLimits limits;
+        Cause cause;
+        const char* says;
+    } cases[] = {
+        // Waiting without using the processor: the machine or the disk, not the file.
+        {"hangs",
+         hangingReader,
+         {seconds(20), seconds(1)},
+         Cause::Passing,
+         "was not read within 1 seconds"},
+        {"spins",
+         spinningReader,
+         {seconds(1), seconds(30)},
+         Cause::Unreadable,
+         "1 seconds of processor time"},
+        {"crashes", crashingReader, {}, Cause::Unreadable, "its reader crashed"},
+        {"killed from outside", killedReader, {}, Cause::Passing, "stopped from outside"},
+        {"refuses the file", refusingReader, {}, Cause::Unreadable, "holds a damaged row"},
+    };
+    const std::string path = dataFile("mdbreader_V2000_with-password.mdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readJetFileIsolated(path, c.limits, c.read);
+            ADD_FAILURE() << "no error";
+        } catch (const LegacyError& e) {
+            EXPECT_EQ(static_cast<int>(e.cause()), static_cast<int>(c.cause)) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The pid of the reading child, which it writes beside the file before it hangs.
+std::vector<JetTable> reportingReader(const std::string& path) {
+    const std::string pid = std::to_string(::getpid());
+    test::writeBytes(path + ".pid.tmp", pid);
+    std::rename((path + ".pid.tmp").c_str(), (path + ".pid").c_str());
+    return hangingReader(path);
+}
+
+TEST(JetReader, TheReadingChildDiesWithItsParent) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Users.dat").toStdString();
+    std::filesystem::copy_file(dataFile("mdbreader_V2000_with-password.mdb"), path);
+    // The children of the killed parent come to this process, which can then see how they end.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        try {
+            readJetFileIsolated(path, {std::chrono::seconds(60), std::chrono::seconds(60)},
+                                reportingReader);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    pid_t child = 0;
+    for (int i = 0; i < 600 && child == 0; ++i) {
+        const std::string pid = fileBytes(path + ".pid");
+        child = pid.empty() ? 0 : std::stoi(pid);
+        if (child == 0) {
+            ::usleep(50000);
+        }
+    }
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
+    ASSERT_NE(child, 0) << "the reader did not start";
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) {
+            ::usleep(50000);
+        }
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(ended, child) << "the reader outlived its parent";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST(JetReader, NoProcessForTheReaderIsAPassingFailure) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Users.dat").toStdString();
+    std::filesystem::copy_file(dataFile("mdbreader_V2000_with-password.mdb"), path);
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    ::chmod(path.c_str(), 0644);
+    // An ordinary user at the limit of its processes, in a process of its own.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit one{1, 1};
+        if (::setgid(lrv::test::kNobody) != 0 || ::setuid(lrv::test::kNobody) != 0 ||
+            ::setrlimit(RLIMIT_NPROC, &one) != 0) {
+            ::_exit(77);
+        }
+        try {
+            readJetFileIsolated(path);
+        } catch (const LegacyError& e) {
+            const bool right =
+                e.cause() == LegacyError::Cause::Passing &&
+                std::string(e.what()).find("no process could be started") != std::string::npos;
+            ::_exit(right ? 0 : 1);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "cannot switch to an ordinary user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong error, 2: the reader started";
 }
 
 TEST(JetReader, AFileThatIsNotJetFailsWithItsName) {

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <filesystem>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
 #include "catalogue/catalogue_fixture.h"
@@ -20,6 +23,7 @@
 #include "platform/services.h"
 #include "profiles/frm_login.h"
 #include "profiles/profiles_fixture.h"
+#include "support/small_disk.h"
 
 namespace lrv {
 namespace {
@@ -93,6 +97,40 @@ TEST_F(StartupConversionTest, AFileThatCannotBeConvertedIsReportedAndLeftAsItWas
               QStringList{QStringLiteral("broken.ger")});
     // Still listed, as an unreadable subject is today.
     EXPECT_NE(childByText(1, QStringLiteral("Broken")), 0);
+    // Unreadable: nothing to try again at the next start.
+    EXPECT_FALSE(text.contains(QStringLiteral("C179")));
+
+    // A refresh of the tree neither reads it again nor repeats the message while it stays the
+    // same; once it changed it is tried again.
+    subjects().Get_Subjects();
+    EXPECT_EQ(port.messages().size(), 1u);
+    EXPECT_NE(childByText(1, QStringLiteral("Broken")), 0);
+    legacy::test::writeBytes((m_installed + "broken.ger").toStdString(), bytes + "Z");
+    subjects().Get_Subjects();
+    EXPECT_EQ(port.messages().size(), 2u);
+}
+
+TEST_F(StartupConversionTest, TemporaryFilesOfAKilledConversionAreClearedAtStartUp) {
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const QString stale = QStringLiteral(".family.ger.converting-%1-1").arg(gone);
+    legacy::test::writeBytes((m_installed + stale).toStdString(), "half a database");
+    legacy::test::writeBytes((m_virtual + QLatin1Char('.') + QStringLiteral("Mine.vger") +
+                              QStringLiteral(".converting-%1-2").arg(gone))
+                                 .toStdString(),
+                             "half");
+    addSubject(QStringLiteral("family.ger"), 1);
+
+    build();
+
+    EXPECT_FALSE(QFile::exists(m_installed + stale));
+    EXPECT_EQ(
+        QDir(m_virtual).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("converting")),
+        QStringList());
+    EXPECT_TRUE(port.messages().empty());
 }
 
 // A subject of the earlier edition: properties, and phrases with their sounds.
@@ -164,7 +202,68 @@ TEST_F(StartupConversionTest, AConvertedSubjectListsItsPhrasesAndPlaysThem) {
     EXPECT_EQ(port.sounds()[0].path, file);
 }
 
-class LoginConversionTest : public test::ProfilesTest {};
+class LoginConversionTest : public test::ProfilesTest {
+protected:
+    void SetUp() override {
+        ProfilesTest::SetUp();
+        Captions.redim(185);
+        for (int n = 1; n <= 184; ++n) {
+            Captions.set(n, caption(n));
+        }
+    }
+    void copyUsers(const char* source) {
+        std::filesystem::copy_file(dataFile(source), usersPath().toStdString());
+        QFile(usersPath())
+            .setPermissions(QFile(usersPath()).permissions() | QFileDevice::WriteOwner);
+    }
+    QStringList dataFiles() const {
+        QStringList names = QDir(dataDir).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral(".filler"));
+        return names;
+    }
+};
+
+// A conversion that fails for a cause that passes says so, leaves the file as it is and ends
+// the program: nothing is set aside and no empty database takes its place.
+TEST_F(LoginConversionTest, AFullDiskLeavesTheUserDatabaseForTheNextStart) {
+    test::SmallDisk disk(dataDir.toStdString(), 1 << 20);
+    if (!disk.ok()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    }
+    copyUsers("mdbreader_V2000_with-password.mdb");
+    const std::string original = fileBytes(usersPath().toStdString());
+    ASSERT_TRUE(disk.fill());
+    port.allowUnexpectedMessages();
+
+    FrmLogin::get().Show();
+
+    EXPECT_TRUE(port.ended());
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString text = port.messages()[0].request.text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Get_Users: Caption 178 Caption 156")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Caption 179"))) << text.toStdString();
+    EXPECT_TRUE(fileBytes(usersPath().toStdString()) == original);
+    EXPECT_EQ(dataFiles(), QStringList{QStringLiteral("Users.dat")});
+}
+
+// Only a file its reader cannot read as a whole goes the way of every unusable user database.
+TEST_F(LoginConversionTest, AnUnreadableUserDatabaseIsSetAside) {
+    std::string bytes = fileBytes(dataFile("mdbreader_V2000_with-password.mdb")).substr(0, 4096);
+    bytes += std::string(8192, '\x5a');
+    legacy::test::writeBytes(usersPath().toStdString(), bytes);
+    port.allowUnexpectedMessages();
+
+    FrmLogin::get().Show();
+
+    EXPECT_TRUE(port.ended());
+    ASSERT_GE(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains(QStringLiteral("Get_Users: Caption 178")));
+    EXPECT_FALSE(port.messages()[0].request.text.contains(QStringLiteral("Caption 179")));
+    const QStringList kept = QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(fileBytes((dataDir + kept[0]).toStdString()) == bytes);
+}
 
 TEST_F(LoginConversionTest, AUserDatabaseOfTheEarlierFormatIsConvertedAtLogin) {
     std::filesystem::copy_file(dataFile("mdbreader_V2000_with-password.mdb"),

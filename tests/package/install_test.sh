@@ -98,6 +98,7 @@ for code in "${codes[@]}"; do
   done
   listing=$(dpkg-deb -c "$deb")
   for path in ./usr/bin/$name ./usr/lib/$name/lorvanta ./usr/lib/$name/Lorvanta.tpl \
+              ./usr/lib/$name/lib/liblrv-classroom.so \
               ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml; do
     grep -q " $path" <<<"$listing" || fail "$name lacks $path"
   done

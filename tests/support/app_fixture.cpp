@@ -7,6 +7,8 @@
 
 #include "app/shared_state.h"
 #include "platform/system_port.h"
+#include "userdb/background_forwarder.h"
+#include "userdb/user_database.h"
 
 namespace lrv::test {
 
@@ -20,10 +22,15 @@ void AppFixture::SetUp() {
     qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toUtf8());
     qputenv("TMPDIR", path(QStringLiteral("tmp")).toUtf8());
+    // No classroom server unless a test names one in this file.
+    qputenv("LORVANTA_CLASSROOM_CONF", path(QStringLiteral("config/classroom.conf")).toUtf8());
+    userdb::resetCurrent();
 }
 
 void AppFixture::TearDown() {
     closeAllWindows();
+    userdb::stopForwarding();
+    userdb::resetCurrent();
     modMain::resetSharedState();
 }
 

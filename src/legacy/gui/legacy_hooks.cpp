@@ -1,9 +1,14 @@
 #include "legacy/gui/legacy_hooks.h"
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "app/edition.h"
 #include "app/frm_splash.h"
@@ -12,6 +17,7 @@
 #include "legacy/converter.h"
 #include "legacy/jet_reader.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
 #include "platform/services.h"
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/toolkit.h"
@@ -22,6 +28,7 @@ namespace {
 constexpr int kCaptionConverting = 176;
 constexpr int kCaptionConverted = 177;
 constexpr int kCaptionNotConverted = 178;
+constexpr int kCaptionTriedAgain = 179;
 
 // A damaged template must not turn a report into a crash.
 QString caption(int n) {
@@ -36,18 +43,75 @@ std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// A failure's reason in the user's words where there are some: a full disk above all, the cause
+// the user can mend at once.
+QString reasonOf(const std::exception& error) {
+    QString text = errorText(error);
+    const auto* failure = dynamic_cast<const legacy::LegacyError*>(&error);
+    if (failure != nullptr && failure->cause() == legacy::LegacyError::Cause::NoRoom) {
+        const QString full = caption(kDiskFullCaption);
+        if (!full.isEmpty()) {
+            text = full + vbCrLf + text;
+        }
+    }
+    return text;
+}
+
+// Temporary files of a conversion killed before its end go once per folder and run, before the
+// folder's first conversion.
+void clearStaleOnce(const QString& folder) {
+    static QSet<QString> cleared;
+    const QString key = QFileInfo(folder).absoluteFilePath();
+    if (!cleared.contains(key)) {
+        cleared.insert(key);
+        legacy::clearStaleConversions(localPath(key));
+    }
+}
+
+// A file as it was when it failed: while it stays so, trying again would fail again.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;  // ns
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                     std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 void convertLegacyFiles(const FileList& files, const QString& folder, data::DatabaseKind kind,
                         const QString& procedure) {
+    // Failures of this run, by path; a file that changed is tried again.
+    static QHash<QString, FileStamp> failed;
+    clearStaleOnce(folder);
     for (int i = 0; i < files.ListCount(); ++i) {
-        convertLegacyFile(folder + files.List(i), kind, procedure);
+        const QString path = folder + files.List(i);
+        const std::optional<FileStamp> before = stampOf(path);
+        if (before && failed.contains(path) && failed.value(path) == *before) {
+            continue;
+        }
+        if (convertLegacyFile(path, kind, procedure) == LegacyOutcome::Usable) {
+            failed.remove(path);
+        } else if (before) {
+            failed.insert(path, *before);
+        }
     }
 }
 
-bool convertLegacyFile(const QString& path, data::DatabaseKind kind, const QString& procedure) {
+LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
+                                const QString& procedure) {
+    clearStaleOnce(QFileInfo(path).absolutePath());
     if (!legacy::isJet4File(localPath(path))) {
-        return true;
+        return LegacyOutcome::Usable;
     }
     if (FrmSplash* splash = FrmSplash::peek(); splash != nullptr && splash->isVisible()) {
         FrmSplash::prependStatus(caption(kCaptionConverting) + QLatin1Char(' ') +
@@ -56,11 +120,16 @@ bool convertLegacyFile(const QString& path, data::DatabaseKind kind, const QStri
     }
     try {
         legacy::convertJet4File(localPath(path), kind);
-        return true;
+        return LegacyOutcome::Usable;
     } catch (const std::exception& e) {
-        Show_Error_Report(procedure,
-                          caption(kCaptionNotConverted) + QLatin1Char(' ') + errorText(e));
-        return false;
+        const auto* failure = dynamic_cast<const legacy::LegacyError*>(&e);
+        const bool unreadable = failure != nullptr && failure->unreadable();
+        QString text = caption(kCaptionNotConverted) + QLatin1Char(' ') + reasonOf(e);
+        if (!unreadable) {
+            text += vbCrLf + vbCrLf + caption(kCaptionTriedAgain);
+        }
+        Show_Error_Report(procedure, text);
+        return unreadable ? LegacyOutcome::Unreadable : LegacyOutcome::Later;
     }
 }
 
@@ -86,6 +155,7 @@ int runConvertCommand(const QStringList& files) {
     int failures = 0;
     for (const QString& file : files) {
         const std::string path = localPath(file);
+        clearStaleOnce(QFileInfo(file).absolutePath());
         QString line = file + QStringLiteral(": ");
         try {
             const auto kind = legacy::kindForFileName(path, LanguageCode.toStdString());
@@ -98,7 +168,7 @@ int runConvertCommand(const QStringList& files) {
             line += caption(kCaptionConverted) + QLatin1Char(' ') + QFile::decodeName(kept.c_str());
         } catch (const std::exception& e) {
             ++failures;
-            line += caption(kCaptionNotConverted) + QLatin1Char(' ') + errorText(e);
+            line += caption(kCaptionNotConverted) + QLatin1Char(' ') + reasonOf(e);
         }
         std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
     }

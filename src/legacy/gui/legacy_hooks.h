@@ -10,14 +10,24 @@ namespace lrv {
 
 class FileList;
 
+// What became of a file that may be of the earlier format.
+enum class LegacyOutcome {
+    Usable,      // not of the earlier format, or converted now
+    Unreadable,  // its reader cannot read it as a whole: the unreadable file it is
+    Later,       // a failure that may pass (full disk, time-out, ...): left as it is, for the
+                 // next start
+};
+
 // Converts each entry of `files` (bare names in `folder`) that is a Jet 4.0 database, with a
 // "Converting ..." line on the splash. A file that fails is reported under `procedure` and left
-// as it was, to be treated as the unreadable file it is.
+// as it was, to be treated as the unreadable file it is; it is not tried (nor reported) again
+// while it stays unchanged, so a refresh of the tree does not repeat the wait and the message.
 void convertLegacyFiles(const FileList& files, const QString& folder, data::DatabaseKind kind,
                         const QString& procedure);
 
-// The same for one file. True when the file is not (or no longer) in the earlier format.
-bool convertLegacyFile(const QString& path, data::DatabaseKind kind, const QString& procedure);
+// The same for one file, tried every time.
+LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
+                                const QString& procedure);
 
 // The command line "--convert <file>...": converts each file by the kind its name stands for and
 // prints one line per file. Returns 0 when every file was converted, 1 otherwise.

@@ -1,0 +1,259 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "app/build_info.h"
+#include "app/edition.h"
+
+namespace lrv::cli {
+namespace {
+
+constexpr const char* kProgram = "lorvanta";
+
+constexpr std::array kOptions{
+    Option{"--help", "-h", Action::PrintHelp, 0, false, "", "show this help and end"},
+    Option{"--version", nullptr, Action::PrintVersion, 0, false, "",
+           "show the program's name, edition and version and end"},
+    Option{"--convert", nullptr, Action::Convert, 0, true, "FILE...",
+           "convert files of the earlier edition (subject files, virtual subject files, "
+           "Users.dat, also one set aside as Users.unreadable-...) in place, one line per file, "
+           "and end; exit code 1 when one could not be converted"},
+    Option{"--classroom-init", nullptr, Action::ClassroomInit, 1, false, "CONNECTION",
+           "create the classroom schema on the PostgreSQL server named by a libpq connection "
+           "string or service=NAME, say what was done, and end"},
+    Option{"--classroom-import", nullptr, Action::ClassroomImport, 2, false, "CONNECTION USERS.DAT",
+           "bring the profiles and scores of a Users.dat into the classroom server (what is "
+           "there already is left as it is) and end"},
+};
+
+// Qt's documented options, which QApplication takes off the command line when the windows open.
+// Any other single-dash argument is a mistake.
+struct QtOption {
+    const char* name;  // without its dash
+    bool value;
+};
+constexpr std::array kQtOptions{
+    QtOption{"platform", true},        QtOption{"platformpluginpath", true},
+    QtOption{"platformtheme", true},   QtOption{"plugin", true},
+    QtOption{"qwindowgeometry", true}, QtOption{"qwindowicon", true},
+    QtOption{"qwindowtitle", true},    QtOption{"session", true},
+    QtOption{"display", true},         QtOption{"geometry", true},
+    QtOption{"style", true},           QtOption{"stylesheet", true},
+    QtOption{"qmljsdebugger", true},   QtOption{"reverse", false},
+    QtOption{"widgetcount", false},
+};
+
+std::optional<QtOption> qtOption(const QString& name) {
+    // Qt takes "--platform" as it takes "-platform".
+    QString bare = name.startsWith(QLatin1String("--")) ? name.mid(2) : name.mid(1);
+    for (const QtOption& option : kQtOptions) {
+        if (bare == QLatin1String(option.name)) {
+            return option;
+        }
+    }
+    return std::nullopt;
+}
+
+const Option* find(std::span<const Option> table, const QString& name) {
+    for (const Option& option : table) {
+        if (name == QLatin1String(option.name) ||
+            (option.alias != nullptr && name == QLatin1String(option.alias))) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+Decision refuse(const QString& what) {
+    Decision d;
+    d.action = Action::Refuse;
+    d.message = QStringLiteral("%1: %2; try '%1 --help'").arg(QLatin1String(kProgram), what);
+    d.exitCode = kUsageError;
+    return d;
+}
+
+QString quoted(const QString& s) {
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// `head` and then `words`, broken into lines of at most 79 characters that start under the
+// words' first.
+QString wrapped(const QString& head, const QString& words) {
+    constexpr qsizetype kWidth = 79;
+    const QString indent(head.size(), QLatin1Char(' '));
+    QString text = head;
+    qsizetype line = head.size();
+    bool first = true;
+    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!first && line + 1 + word.size() > kWidth) {
+            text += QLatin1Char('\n') + indent;
+            line = indent.size();
+            first = true;
+        }
+        if (!first) {
+            text += QLatin1Char(' ');
+            ++line;
+        }
+        text += word;
+        line += word.size();
+        first = false;
+    }
+    return text + QLatin1Char('\n');
+}
+
+}  // namespace
+
+std::span<const Option> options() {
+    return kOptions;
+}
+
+Decision decide(const QStringList& arguments, std::span<const Option> table) {
+    bool help = false;
+    bool version = false;
+    const Option* chosen = nullptr;  // the option of the action
+    QStringList values;
+    QStringList operands;
+    QString qtGiven;  // the first Qt option, for a refusal beside an action
+    bool platformChosen = false;
+    bool optionsEnded = false;
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || argument == QLatin1String("-") ||
+            !argument.startsWith(QLatin1Char('-'))) {
+            operands << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        std::optional<QString> inlineValue;
+        if (equals >= 0) {
+            inlineValue = argument.mid(equals + 1);
+        }
+
+        if (const Option* option = find(table, name)) {
+            if (inlineValue && option->values == 0 && !option->operands) {
+                return refuse(QStringLiteral("option %1 takes no argument").arg(quoted(name)));
+            }
+            if (option->action == Action::PrintHelp) {
+                help = true;
+                continue;
+            }
+            if (option->action == Action::PrintVersion) {
+                version = true;
+                continue;
+            }
+            if (chosen == option) {
+                return refuse(QStringLiteral("option %1 is given twice").arg(quoted(name)));
+            }
+            if (chosen != nullptr) {
+                return refuse(QStringLiteral("options %1 and %2 cannot be used together")
+                                  .arg(quoted(QLatin1String(chosen->name)), quoted(name)));
+            }
+            chosen = option;
+            int wanted = option->values;
+            if (inlineValue) {
+                (wanted > 0 ? values : operands) << *inlineValue;
+                wanted = std::max(0, wanted - 1);
+            }
+            for (; wanted > 0; --wanted) {
+                if (++i >= arguments.size()) {
+                    return refuse(QStringLiteral("option %1 needs %2")
+                                      .arg(quoted(name), QLatin1String(option->argumentHelp)));
+                }
+                values << arguments[i];
+            }
+            continue;
+        }
+
+        if (const std::optional<QtOption> qt = qtOption(name)) {
+            if (qt->value && !inlineValue && ++i >= arguments.size()) {
+                return refuse(QStringLiteral("option %1 needs a value").arg(quoted(name)));
+            }
+            if (!qt->value && inlineValue) {
+                return refuse(QStringLiteral("option %1 takes no argument").arg(quoted(name)));
+            }
+            if (qtGiven.isEmpty()) {
+                qtGiven = name;
+            }
+            platformChosen = platformChosen || QLatin1String(qt->name) == QLatin1String("platform");
+            continue;
+        }
+        return refuse(QStringLiteral("unknown option %1").arg(quoted(argument)));
+    }
+
+    Decision d;
+    if (help || version) {
+        d.action = help ? Action::PrintHelp : Action::PrintVersion;
+        return d;
+    }
+    if (chosen == nullptr) {
+        if (!operands.isEmpty()) {
+            return refuse(QStringLiteral("unexpected argument %1").arg(quoted(operands.front())));
+        }
+        d.platformChosen = platformChosen;
+        return d;
+    }
+    const QString name = QLatin1String(chosen->name);
+    if (!qtGiven.isEmpty()) {
+        return refuse(QStringLiteral("option %1 is for the windows and cannot be used with %2")
+                          .arg(quoted(qtGiven), quoted(name)));
+    }
+    if (chosen->operands && operands.isEmpty()) {
+        return refuse(QStringLiteral("option %1 needs %2")
+                          .arg(quoted(name), QLatin1String(chosen->argumentHelp)));
+    }
+    if (!chosen->operands && !operands.isEmpty()) {
+        return refuse(QStringLiteral("unexpected argument %1").arg(quoted(operands.front())));
+    }
+    d.action = chosen->action;
+    d.arguments = values + operands;
+    return d;
+}
+
+QString helpText(std::span<const Option> table) {
+    const QString program = QLatin1String(kProgram);
+    QString text = QStringLiteral("Usage: %1 [OPTION]...\n").arg(program);
+    for (const Option& option : table) {
+        if (option.values > 0 || option.operands) {
+            text +=
+                QStringLiteral("  or:  %1 %2 %3\n")
+                    .arg(program, QLatin1String(option.name), QLatin1String(option.argumentHelp));
+        }
+    }
+    text += QStringLiteral("Without options it opens the main menu of the course.\n\nOptions:\n");
+    for (const Option& option : table) {
+        QString names = option.alias != nullptr
+                            ? QStringLiteral("%1, %2").arg(QLatin1String(option.alias),
+                                                           QLatin1String(option.name))
+                            : QStringLiteral("    ") + QLatin1String(option.name);
+        if (*option.argumentHelp != '\0') {
+            names += QLatin1Char(' ') + QLatin1String(option.argumentHelp);
+        }
+        text += wrapped(QStringLiteral("  %1  ").arg(names, -22), QLatin1String(option.help));
+    }
+    text += QStringLiteral(
+        "\nThe windows take Qt's own options too: -platform NAME, -style NAME, ...\n"
+        "'--' ends the options.\n");
+    return text;
+}
+
+QString versionText() {
+    const QString code = thisProgramCode();
+    const std::optional<Edition> edition = findEdition(code);
+    const QString title = edition ? edition->productTitle : QStringLiteral("Lorvanta");
+    return QStringLiteral("%1 (%2, edition %3) %4.%5.%6\n%7\n")
+        .arg(QLatin1String(kProgram), title, code)
+        .arg(build::kVersionMajor)
+        .arg(build::kVersionMinor)
+        .arg(build::kVersionRevision)
+        .arg(QLatin1String(build::kLegalNotice));
+}
+
+}  // namespace lrv::cli

@@ -1,0 +1,90 @@
+#include "userdb/classroom_commands.h"
+
+#include "profiles/user_store.h"
+#include "userdb/classroom.h"
+#include "userdb/forwarding.h"
+
+namespace lrv::userdb {
+
+namespace {
+
+void print(std::FILE* to, const QString& text) {
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+}
+
+int initialise(const QString& connection, std::FILE* out) {
+    std::unique_ptr<ClassroomServer> server = createClassroomServer(connection);
+    for (const std::string& line : server->initialise()) {
+        print(out, QString::fromStdString(line));
+    }
+    return 0;
+}
+
+// Profiles first, in stored order (so the file's administrator is the server's when the server
+// is new), then every score row; what the server has already is left as it is.
+int import(const QString& connection, const QString& path, std::FILE* out) {
+    std::unique_ptr<ClassroomServer> server = createClassroomServer(connection);
+    server->connect();
+    const std::vector<profiles::UserProfile> users = profiles::readUsers(path);
+    int added = 0;
+    int present = 0;
+    for (const profiles::UserProfile& u : users) {
+        try {
+            server->addProfile(u.firstName.toStdString(), u.lastName.toStdString(),
+                               folded(u.firstName + QLatin1Char(' ') + u.lastName),
+                               folded(u.password), u.icon);
+            ++added;
+        } catch (const ServerError& e) {
+            if (e.kind() != ServerError::Kind::DuplicateName) {
+                throw;
+            }
+            ++present;
+        }
+    }
+    int stored = 0;
+    int there = 0;
+    int unknown = 0;
+    for (const ServerScore& score : readScoreRows(path)) {
+        switch (server->addScore(score)) {
+            case AddScoreResult::Stored:
+                ++stored;
+                break;
+            case AddScoreResult::AlreadyThere:
+                ++there;
+                break;
+            case AddScoreResult::UnknownProfile:
+                ++unknown;
+                break;
+        }
+    }
+    print(out, QStringLiteral("Imported \"%1\" into %2:")
+                   .arg(path, QString::fromStdString(server->describe())));
+    print(out, QStringLiteral("  profiles: %1 added, %2 there already").arg(added).arg(present));
+    print(out, QStringLiteral("  scores: %1 added, %2 there already").arg(stored).arg(there));
+    if (unknown > 0) {
+        print(out,
+              QStringLiteral("  %1 scores of names without a profile were left out").arg(unknown));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runClassroomCommand(const QString& option, const QStringList& arguments, std::FILE* out,
+                        std::FILE* err) {
+    const bool init = option == QLatin1String("--classroom-init");
+    if (arguments.size() != (init ? 1 : 2)) {
+        print(err, init ? QStringLiteral("usage: lorvanta --classroom-init <connection>")
+                        : QStringLiteral("usage: lorvanta --classroom-import <connection> "
+                                         "<Users.dat>"));
+        return 2;
+    }
+    try {
+        return init ? initialise(arguments[0], out) : import(arguments[0], arguments[1], out);
+    } catch (const std::exception& e) {
+        print(err, QStringLiteral("lorvanta: %1").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+}
+
+}  // namespace lrv::userdb

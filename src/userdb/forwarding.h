@@ -1,0 +1,36 @@
+#pragma once
+// Forwarding the score rows that activities write into this machine's Users.dat to the
+// classroom server. Each row goes exactly once: it carries a key made from its own content,
+// which the server stores once (a repeated send does nothing), and it is marked in Users.dat
+// (table tblForwarded) only after the server has committed it. A crash between the two sends
+// it again, harmlessly. Rows stay in Users.dat in any case.
+//
+// The tables forwarded are listed in one place (forwardedTables in forwarding.cpp): a further
+// table of Users.dat goes the same way with its own row reader and server call.
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "userdb/server/classroom_server.h"
+
+namespace lrv::userdb {
+
+// Every score row of Users.dat at `path`, ready to travel; the file is only read.
+std::vector<ServerScore> readScoreRows(const QString& path);
+
+struct ForwardResult {
+    int sent = 0;          // stored by the server now
+    int alreadyThere = 0;  // the server had them (a repeat after a crash, or an import)
+    int unknown = 0;       // of a profile the server does not know: kept, tried again later
+    bool failed = false;   // the server could not be reached; the rest waits for the next pass
+    QString error;
+};
+
+// Sends every row of `path` not marked yet, in stored order, and marks each after the server
+// took it. `afterSend` runs after each send, before the mark (a test seam for crashes).
+ForwardResult forwardScores(const QString& path, ClassroomServer& server,
+                            const std::function<void()>& afterSend = {});
+
+}  // namespace lrv::userdb

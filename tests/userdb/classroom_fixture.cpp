@@ -1,0 +1,85 @@
+#include "classroom_fixture.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+#include "app/shared_state.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "userdb/classroom.h"
+
+namespace lrv::test {
+
+namespace {
+
+std::unique_ptr<PgServer> g_server;
+int g_databases = 0;
+
+// Stops the server after the last test, while the application still runs.
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { g_server.reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+}  // namespace
+
+PgServer& ClassroomTest::server() {
+    if (!g_server) {
+        g_server = std::make_unique<PgServer>();
+        g_server->sql(QStringLiteral("CREATE ROLE lorvanta_client NOLOGIN; "
+                                     "CREATE ROLE machine LOGIN PASSWORD '%1' IN ROLE "
+                                     "lorvanta_client")
+                          .arg(kMachinePassword));
+    }
+    return *g_server;
+}
+
+void ClassroomTest::SetUp() {
+    ProfilesTest::SetUp();
+    Captions.redim(192);
+    for (int n = 1; n <= 191; ++n) {
+        Captions.set(n, caption(n));
+    }
+    // The module sits in the built program folder; this test's program folder borrows it.
+    QFile::link(QStringLiteral(LRV_TEST_PROGRAM_DIR "/lib"), programDir + QStringLiteral("lib"));
+    database = QStringLiteral("class%1").arg(++g_databases);
+    server().sql(QStringLiteral("CREATE DATABASE %1").arg(database));
+    client(server().superConnection(database))->initialise();
+    useServer(machineConnection());
+}
+
+QString ClassroomTest::machineConnection() const {
+    return server().tcpConnection(QStringLiteral("machine"), kMachinePassword, database);
+}
+
+void ClassroomTest::useServer(const QString& connection) {
+    QFile file(path(QStringLiteral("config/classroom.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("# the school's server\nserver = " + connection.toUtf8() + "\n");
+}
+
+std::unique_ptr<userdb::ClassroomServer> ClassroomTest::client(const QString& connection) const {
+    return userdb::createClassroomServer(connection.isEmpty() ? machineConnection() : connection);
+}
+
+void ClassroomTest::addLocalScore(const QString& name, const QString& activity,
+                                  const QString& subject, const QString& textScore) {
+    data::Connection cn(
+        data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+    cn.execute(
+        "INSERT INTO tblscores (tName, tActivity, tSubject, textScore, numberScore, nDate, nTime) "
+        "VALUES (?, ?, ?, ?, 7, '2026-12-13', '10:11:12')",
+        {name.toStdString(), activity.toStdString(), subject.toStdString(),
+         textScore.toStdString()});
+    cn.close();
+}
+
+long long ClassroomTest::serverScores(const QString& condition) const {
+    return std::stoll(server().sql(
+        QStringLiteral("SELECT count(*) FROM lorvanta.scores WHERE ") + condition, database));
+}
+
+}  // namespace lrv::test

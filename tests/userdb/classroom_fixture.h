@@ -1,0 +1,38 @@
+#pragma once
+// A fixture for classroom mode: one PostgreSQL server for the whole test program (started at
+// the first test that needs it), a fresh database with the classroom schema for each test, the
+// login role "machine" every student machine uses, and the login window's program and data
+// folders with the classroom setting pointing at the test's database.
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "../profiles/profiles_fixture.h"
+#include "pg_server.h"
+#include "userdb/server/classroom_server.h"
+
+namespace lrv::test {
+
+class ClassroomTest : public ProfilesTest {
+protected:
+    void SetUp() override;
+
+    static PgServer& server();
+    // The role of the student machines over TCP, to this test's database.
+    QString machineConnection() const;
+    // Names `connection` in the system classroom file of this test.
+    void useServer(const QString& connection);
+    std::unique_ptr<userdb::ClassroomServer> client(const QString& connection = QString()) const;
+
+    // Adds a score row to the machine's Users.dat as an activity does.
+    void addLocalScore(const QString& name, const QString& activity, const QString& subject,
+                       const QString& textScore);
+    // Superuser's count of rows of lorvanta.scores meeting `condition`.
+    long long serverScores(const QString& condition = QStringLiteral("true")) const;
+
+    QString database;
+    static inline const QString kMachinePassword = QStringLiteral("class-pass");
+};
+
+}  // namespace lrv::test

@@ -1,0 +1,200 @@
+// Score rows written by activities into Users.dat reach the server exactly once: across a
+// server stopped in the middle, a forwarding process killed between sending and marking, rows
+// of profiles the server does not know, an import run twice, and while the program runs.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QTest>
+
+#include "classroom_fixture.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
+#include "data/recordset.h"
+#include "userdb/background_forwarder.h"
+#include "userdb/classroom.h"
+#include "userdb/classroom_commands.h"
+#include "userdb/forwarding.h"
+
+namespace lrv {
+namespace {
+
+class ForwardingTest : public test::ClassroomTest {
+protected:
+    void SetUp() override {
+        ClassroomTest::SetUp();
+        seedUsers({{"Ada", "Admin", "key", 1}});
+        auto c = client();
+        c->addProfile("Ada", "Admin", "ADA ADMIN", "KEY", 1);
+        c->addProfile("Ben", "Brown", "BEN BROWN", "", 2);
+    }
+    void addScores(int count, const QString& name = QStringLiteral("Ben Brown")) {
+        for (int i = 0; i < count; ++i) {
+            addLocalScore(name, QStringLiteral("Quiz"), QStringLiteral("Food %1").arg(i),
+                          QStringLiteral("%1/10").arg(i));
+        }
+    }
+    long long marked() const {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::Recordset rs(cn, "SELECT count(*) FROM tblForwarded");
+        return rs.field(0).number();
+    }
+    long long localRows() const {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::Recordset rs(cn, "SELECT count(*) FROM tblscores");
+        return rs.field(0).number();
+    }
+    // Every row of the subject "Food n" is on the server once.
+    void expectEachOnce(int count) {
+        EXPECT_EQ(serverScores(), count);
+        EXPECT_EQ(
+            std::stoll(server().sql(
+                QStringLiteral("SELECT count(DISTINCT t_subject) FROM lorvanta.scores"), database)),
+            count);
+    }
+};
+
+TEST_F(ForwardingTest, EachRowGoesOnceAndStaysInTheFile) {
+    addScores(3);
+    auto c = client();
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_EQ(r.sent, 3);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(marked(), 3);
+    addScores(1, QStringLiteral("Ada Admin"));
+    r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(r.alreadyThere, 0);
+    EXPECT_EQ(serverScores(), 4);
+    EXPECT_EQ(localRows(), 4);
+    // What the server stored is the row as the activity wrote it.
+    EXPECT_EQ(server().sql(QStringLiteral(
+                               "SELECT t_name || '|' || t_activity || '|' || t_subject "
+                               "|| '|' || text_score || '|' || number_score || '|' || "
+                               "n_date || '|' || n_time FROM lorvanta.scores ORDER BY id LIMIT 1"),
+                           database),
+              "Ben Brown|Quiz|Food 0|0/10|7|2026-12-13|10:11:12");
+}
+
+TEST_F(ForwardingTest, RowsOfAProfileTheServerDoesNotKnowWaitInTheFile) {
+    addScores(2, QStringLiteral("Local Only"));
+    addScores(1);
+    auto c = client();
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_EQ(r.unknown, 2);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(marked(), 1);
+    // Once the profile exists on the server, the next pass takes them.
+    c->addProfile("Local", "Only", "LOCAL ONLY", "", 1);
+    r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(serverScores(), 3);
+}
+
+TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
+    addScores(10);
+    auto c = client();
+    int sends = 0;
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, [&] {
+        if (++sends == 4) {
+            server().stopImmediately();
+        }
+    });
+    EXPECT_TRUE(r.failed);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.sent, 4);
+    EXPECT_EQ(marked(), 4);
+    server().start();
+    r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_FALSE(r.failed) << r.error.toStdString();
+    EXPECT_EQ(r.sent, 6);
+    expectEachOnce(10);
+    EXPECT_EQ(localRows(), 10);
+}
+
+TEST_F(ForwardingTest, AProcessKilledBetweenSendingAndMarkingSendsNoDuplicate) {
+    addScores(6);
+    client()->connect();  // the module is loaded before the fork
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto c = client();
+        int sends = 0;
+        userdb::forwardScores(usersPath(), *c, [&] {
+            if (++sends == 3) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(serverScores(), 3);
+    EXPECT_EQ(marked(), 2);
+
+    auto c = client();
+    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_EQ(r.alreadyThere, 1);
+    EXPECT_EQ(r.sent, 3);
+    expectEachOnce(6);
+    EXPECT_EQ(marked(), 6);
+}
+
+TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
+    const QString file = path(QStringLiteral("other-machine.dat"));
+    content::makeUserDatabase(
+        file.toStdString(), {{"Ada", "Admin", "other", 1}, {"Cleo", "O'Hara", "Pw", 9}},
+        {{"Cleo O'Hara", "Quiz", "Food", std::string("9/10"), 9, "2026-12-01", "09:00:00"},
+         {"Cleo O'Hara", "Cards", "Food", std::nullopt, 4, "2026-12-02", "09:30:00"},
+         {"Ada Admin", "Quiz", "Home", std::nullopt, 1, "2026-12-03", "08:00:00"}});
+    auto run = [&] {
+        std::FILE* out = std::tmpfile();
+        EXPECT_EQ(userdb::runClassroomCommand(QStringLiteral("--classroom-import"),
+                                              {machineConnection(), file}, out, out),
+                  0);
+        std::rewind(out);
+        char buffer[2048] = {};
+        (void)std::fread(buffer, 1, sizeof buffer - 1, out);
+        std::fclose(out);
+        return QString::fromLocal8Bit(buffer);
+    };
+    QString said = run();
+    EXPECT_TRUE(said.contains(QStringLiteral("profiles: 1 added, 1 there already")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("scores: 3 added, 0 there already")))
+        << said.toStdString();
+    said = run();
+    EXPECT_TRUE(said.contains(QStringLiteral("profiles: 0 added, 2 there already")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("scores: 0 added, 3 there already")))
+        << said.toStdString();
+    EXPECT_EQ(serverScores(), 3);
+    // The imported profile keeps its password (letter case aside); the existing one keeps its own.
+    auto c = client();
+    long long cleo = 0;
+    for (const auto& p : c->listProfiles()) {
+        if (p.firstName == "Cleo") {
+            cleo = p.id;
+            EXPECT_EQ(p.face, 9);
+        }
+    }
+    EXPECT_TRUE(c->checkPassword(cleo, "PW"));
+    EXPECT_TRUE(c->checkPassword(1, "KEY"));
+}
+
+TEST_F(ForwardingTest, WhileTheProgramRunsANewScoreArrivesWithinSeconds) {
+    addScores(1);
+    userdb::BackgroundForwarder forwarder(usersPath(), machineConnection(), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverScores() == 1; }, 10000));
+    addScores(1, QStringLiteral("Ada Admin"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverScores() == 2; }, 10000));
+    EXPECT_FALSE(forwarder.retrying());
+}
+
+}  // namespace
+}  // namespace lrv
