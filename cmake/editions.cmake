@@ -95,13 +95,13 @@ foreach(code ${LRV_EXTRA_EDITIONS})
   # The classroom client module, loaded from the program folder's lib/.
   if(TARGET lrv_classroom)
     add_custom_command(
-      OUTPUT ${dir}/lib/$<TARGET_FILE_NAME:lrv_classroom>
+      OUTPUT ${dir}/lib/liblrv-classroom.so
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/lib
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:lrv_classroom> ${dir}/lib
       DEPENDS lrv_classroom
       VERBATIM)
     add_custom_target(lrv_classroom_${code} ALL
-                      DEPENDS ${dir}/lib/$<TARGET_FILE_NAME:lrv_classroom>)
+                      DEPENDS ${dir}/lib/liblrv-classroom.so)
   endif()
   list(APPEND LRV_STAGED_EDITIONS ${code})
   list(APPEND LRV_STAGED_DIRS ${dir})
