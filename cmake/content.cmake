@@ -24,16 +24,19 @@ endif()
 set(LRV_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 file(GLOB_RECURSE LRV_CONTENT_SOURCES CONFIGURE_DEPENDS
   ${LRV_CONTENT_DIR}/*.tsv ${LRV_CONTENT_DIR}/*.txt ${LRV_CONTENT_DIR}/*.htm)
-set(LRV_CONTENT_STAMP ${CMAKE_BINARY_DIR}/content-${LORVANTA_PROGRAM_CODE}.stamp)
+# Builds one edition's content into a program folder whenever a source or the tool changes.
+function(lrv_add_content_step code dir target)
+  set(stamp ${CMAKE_BINARY_DIR}/content-${code}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    # Leak checking is off here as in the tests: it cannot run everywhere the build runs.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:lrv-content> ${code} ${LRV_CONTENT_DIR} ${dir} --speech ${LRV_ESPEAK_NG}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS lrv-content ${LRV_CONTENT_SOURCES}
+    COMMENT "Building the course content (${code}) into ${dir}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()
 
-add_custom_command(
-  OUTPUT ${LRV_CONTENT_STAMP}
-  # Leak checking is off here as in the tests: it cannot run everywhere the build runs.
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-          $<TARGET_FILE:lrv-content> ${LORVANTA_PROGRAM_CODE} ${LRV_CONTENT_DIR}
-          ${LORVANTA_PROGRAM_DIR} --speech ${LRV_ESPEAK_NG}
-  COMMAND ${CMAKE_COMMAND} -E touch ${LRV_CONTENT_STAMP}
-  DEPENDS lrv-content ${LRV_CONTENT_SOURCES}
-  COMMENT "Building the course content (${LORVANTA_PROGRAM_CODE}) into ${LORVANTA_PROGRAM_DIR}"
-  VERBATIM)
-add_custom_target(lrv_content ALL DEPENDS ${LRV_CONTENT_STAMP})
+lrv_add_content_step(${LORVANTA_PROGRAM_CODE} ${LORVANTA_PROGRAM_DIR} lrv_content)

@@ -47,6 +47,8 @@ add_library(lrv_state STATIC
 target_include_directories(lrv_state PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(lrv_state PUBLIC Qt6::Core)
 configure_file(${CMAKE_SOURCE_DIR}/src/app/build_info.h.in ${CMAKE_BINARY_DIR}/generated/app/build_info.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/src/app/configured_edition.h.in
+  ${CMAKE_BINARY_DIR}/generated/app/configured_edition.h @ONLY)
 
 # Platform: toolkit over Qt Widgets, services, settings, sound, downloads, dialogs.
 # libcurl is loaded at the first download (download.cpp): its headers only, not the library.

@@ -33,7 +33,8 @@ function(lrv_add_test_folder folder)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE lrv_content_builder GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE LRV_TEST_PROGRAM_DIR="${LORVANTA_PROGRAM_DIR}"
-      LRV_TEST_PROGRAM_CODE="${LORVANTA_PROGRAM_CODE}")
+      LRV_TEST_PROGRAM_CODE="${LORVANTA_PROGRAM_CODE}"
+      LRV_SOURCE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   else()
     add_executable(${name} ${sources} $<TARGET_OBJECTS:lrv_resources>)
     target_link_libraries(${name} PRIVATE lrv_test_support)

@@ -11,7 +11,7 @@ struct Pair {
     const char* spanish;
 };
 
-constexpr std::array<Pair, 22> kTexts = {{
+constexpr std::array<Pair, 23> kTexts = {{
     {"Flash cards", "Tarjetas"},
     {"Listening quiz", "Escucha y elige"},
     {"Turn the card", "Dar la vuelta"},
@@ -38,6 +38,7 @@ constexpr std::array<Pair, 22> kTexts = {{
     {"Space: turn   1: knew it   2: did not   R: hear again",
      "Espacio: dar la vuelta   1: lo sabía   2: no   R: escuchar"},
     {"1-4: choose   R: hear again   Enter: next", "1-4: elegir   R: escuchar   Intro: siguiente"},
+    {"Space", "Espacio"},
 }};
 
 }  // namespace

@@ -30,6 +30,7 @@ enum class Text {
     ScoreNotSaved,
     KeysFlashcards,
     KeysQuiz,
+    SpaceKey,  // the key's name on the button that it works
 };
 
 // The text in "English" or "Spanish" (the study set's line 4); any other language reads English.

@@ -15,7 +15,8 @@ FlashcardsWindow::FlashcardsWindow(StudySetFile set)
     m_translation->setObjectName(QStringLiteral("lblTranslation"));
     m_translation2 = makeLabel(12);
     m_note = makeLabel(11);
-    m_turn = makeButton(say(Text::TurnCard) + QStringLiteral("  [Space]"));
+    m_turn = makeButton(say(Text::TurnCard) + QStringLiteral("  [") + say(Text::SpaceKey) +
+                        QLatin1Char(']'));
     m_knew = makeButton(say(Text::KnewIt) + QStringLiteral("  [1]"));
     m_missedButton = makeButton(say(Text::MissedIt) + QStringLiteral("  [2]"));
     m_hear = makeButton(say(Text::HearAgain) + QStringLiteral("  [R]"));

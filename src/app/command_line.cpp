@@ -245,7 +245,7 @@ QString helpText(std::span<const Option> table) {
 }
 
 QString versionText() {
-    const QString code = QLatin1String(build::kProgramCode);
+    const QString code = thisProgramCode();
     const std::optional<Edition> edition = findEdition(code);
     const QString title = edition ? edition->productTitle : QStringLiteral("Lorvanta");
     return QStringLiteral("%1 (%2, edition %3) %4.%5.%6\n%7\n")

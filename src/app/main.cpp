@@ -7,8 +7,8 @@
 #include <QtGlobal>
 #include <cstdio>
 
-#include "app/build_info.h"
 #include "app/command_line.h"
+#include "app/edition.h"
 #include "app/frm_main.h"
 #include "app/single_instance.h"
 #include "legacy/gui/legacy_hooks.h"
@@ -26,6 +26,10 @@ void print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef LRV_EDITION_CODE
+    // One build tree may stage several editions' programs from the same libraries.
+    lrv::setThisProgramCode(QStringLiteral(LRV_EDITION_CODE));
+#endif
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QFile::decodeName(argv[i]);
@@ -74,13 +78,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setDesktopFileName(QStringLiteral("example.lorvanta.German"));
+    if (const auto edition = lrv::findEdition(lrv::thisProgramCode())) {
+        QApplication::setDesktopFileName(lrv::desktopId(*edition));
+    }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/lorvanta.svg")));
 
     // A second start brings the running copy to the front instead of opening the same profiles
     // twice.
     lrv::SingleInstance instance(lrv::SingleInstance::defaultFolder(),
-                                 QStringLiteral("lorvanta-%1").arg(lrv::build::kProgramCode));
+                                 QStringLiteral("lorvanta-%1").arg(lrv::thisProgramCode()));
     if (!instance.claim()) {
         if (!instance.askRunningToRaise()) {
             std::fprintf(stderr, "lorvanta: the program is already running.\n");

@@ -12,6 +12,12 @@ QString CaptionArray::operator()(int n) const {
     return m_texts[static_cast<size_t>(n)];
 }
 
+QString CaptionArray::orDefault(int n, const QString& fallback) const {
+    const bool loaded = n >= 0 && n < static_cast<int>(m_texts.size());
+    return loaded && !m_texts[static_cast<size_t>(n)].isEmpty() ? m_texts[static_cast<size_t>(n)]
+                                                                : fallback;
+}
+
 void CaptionArray::redim(int upper) {
     m_texts.assign(static_cast<size_t>(upper < 0 ? 0 : upper + 1), QString());
 }

@@ -32,6 +32,9 @@ public:
 class CaptionArray {
 public:
     QString operator()(int n) const;
+    // Caption n, or `fallback` when it is not loaded or empty (texts shown before the captions
+    // are read, or with a template older than the caption).
+    QString orDefault(int n, const QString& fallback) const;
     // Sizes to bounds 0..upper, discarding what was there.
     void redim(int upper);
     void set(int n, const QString& text);

@@ -5,7 +5,6 @@
 
 #include "activities/activity_panel.h"
 #include "activities/study_set.h"
-#include "app/build_info.h"
 #include "app/edition.h"
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
@@ -95,7 +94,7 @@ void FrmMain::Form_Unload(bool& cancel) {
 
 void FrmMain::Resolve_Edition() {
     step("Resolve_Edition");
-    ProgramCode = QString::fromLatin1(build::kProgramCode);
+    ProgramCode = thisProgramCode();
     if (const auto edition = findEdition(ProgramCode)) {
         ProductTitle = edition->productTitle;
         LearnerLanguage = QLatin1String(edition->learnerLanguage);

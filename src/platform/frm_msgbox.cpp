@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "app/shared_state.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
 
@@ -37,7 +38,8 @@ void FrmMsgBox::buildControls() {
     btnOK = new PictureButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     place(btnOK, 1920, 2640, 1890, 320);
-    btnOK->setText(QStringLiteral("OK"));
+    // Caption 8 in the learner's language; "OK" where the captions are not read yet.
+    btnOK->setText(Captions.orDefault(8, QStringLiteral("OK")));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
 }
 

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include "app/shared_state.h"
 #include "platform/download.h"
 #include "platform/sound.h"
 #include "platform/spawn.h"
@@ -92,6 +93,13 @@ protected:
     }
 };
 
+// The desktop's box names its buttons in the learner's language: captions 3 (Yes), 4 (No) and
+// 8 (OK). Before the captions are read (the box that says they are missing) it keeps its own.
+void nameButton(QMessageBox& box, QMessageBox::StandardButton which, int caption) {
+    QAbstractButton* button = box.button(which);
+    button->setText(Captions.orDefault(caption, button->text()));
+}
+
 }  // namespace
 
 MsgAnswer showMessageBox(const MessageRequest& request) {
@@ -114,11 +122,14 @@ MsgAnswer showMessageBox(const MessageRequest& request) {
     if (request.buttons == MsgButtons::YesNo) {
         box.question = true;
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        nameButton(box, QMessageBox::Yes, 3);
+        nameButton(box, QMessageBox::No, 4);
         QObject::connect(&box, &QMessageBox::buttonClicked, &box,
                          [&box](QAbstractButton*) { box.answered = true; });
         return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    nameButton(box, QMessageBox::Ok, 8);
     box.exec();
     return MsgAnswer::OK;
 }

@@ -113,6 +113,8 @@ void FrmLogin::Form_Load() {
         }
         setCaption(cap(29) + QLatin1Char(' ') + ProductTitle);
         lblInstructions->setText(cap(26));
+        // The list's heading; a template from before caption 205 keeps the design's English.
+        ListView1->setColumnTitle(0, Captions.orDefault(205, ListView1->columnTitle(0)));
         lblPassword->setText(cap(37));
         btnLogin[0]->setText(cap(28));
         btnLogin[1]->setText(cap(27));

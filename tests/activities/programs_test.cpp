@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "activities/study_set.h"
@@ -272,6 +273,20 @@ TEST_F(Programs, TheScoreAndItsAnswersAreSavedTogetherOrNotAtAll) {
         QStringLiteral("Your score could not be saved:")));
     EXPECT_TRUE(scores().empty());
     EXPECT_TRUE(answers().empty());
+}
+
+TEST_F(Programs, FlashCardsForSpanishSpeakersNameTheirKeysInSpanish) {
+    writeStudySet(QStringLiteral("Spanish"), 10);
+    auto window = open<FlashcardsWindow>(
+        [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+    ASSERT_TRUE(window);
+    QStringList buttons;
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+        buttons << button->text();
+    }
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Dar la vuelta  [Espacio]")))
+        << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(buttons.join(QLatin1Char('|')).contains(QStringLiteral("Space")));
 }
 
 TEST_F(Programs, TheListeningQuizCountsTheRightChoicesInSpanish) {

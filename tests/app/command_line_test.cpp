@@ -184,11 +184,11 @@ TEST(CommandLine, TheHelpListsEveryOptionAndTheVersionNamesTheEdition) {
                                .arg(build::kVersionMinor)
                                .arg(build::kVersionRevision);
     EXPECT_TRUE(version.startsWith(QStringLiteral("lorvanta (")));
-    const std::optional<Edition> edition = findEdition(QLatin1String(build::kProgramCode));
+    const std::optional<Edition> edition = findEdition(thisProgramCode());
     ASSERT_TRUE(edition.has_value());
     EXPECT_TRUE(
         version.contains(QStringLiteral("(%1, edition %2)")
-                             .arg(edition->productTitle, QLatin1String(build::kProgramCode))))
+                             .arg(edition->productTitle, thisProgramCode())))
         << version.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral(") ") + number + QLatin1Char('\n')))
         << version.toStdString();

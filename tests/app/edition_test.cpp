@@ -16,17 +16,26 @@ struct EditionCase {
     const char* languageCode;
     int logo;
     const char* languageWord;  // the title from its tenth character on
+    const char* desktopId;     // also the AppStream id and the icon's name
 };
 
 const EditionCase kEditions[] = {
-    {"lrvspa", "Lorvanta Spanish", "English", "Spanish", "spa", 1, "Spanish"},
-    {"lrvfre", "Lorvanta French", "English", "French", "fre", 2, "French"},
-    {"lrvger", "Lorvanta German", "English", "German", "ger", 3, "German"},
-    {"lrvita", "Lorvanta Italian", "English", "Italian", "ita", 4, "Italian"},
-    {"lrveng", "Lorvanta Ingl\xc3\xa9s", "Spanish", "English", "eng", 5, "Ingl\xc3\xa9s"},
-    {"lrvfra", "Lorvanta Franc\xc3\xa9s", "Spanish", "French", "fra", 6, "Franc\xc3\xa9s"},
-    {"lrvale", "Lorvanta Alem\xc3\xa1n", "Spanish", "German", "ale", 7, "Alem\xc3\xa1n"},
-    {"lrvito", "Lorvanta Italiano", "Spanish", "Italian", "ito", 8, "Italiano"},
+    {"lrvspa", "Lorvanta Spanish", "English", "Spanish", "spa", 1, "Spanish",
+     "example.lorvanta.Spanish"},
+    {"lrvfre", "Lorvanta French", "English", "French", "fre", 2, "French",
+     "example.lorvanta.French"},
+    {"lrvger", "Lorvanta German", "English", "German", "ger", 3, "German",
+     "example.lorvanta.German"},
+    {"lrvita", "Lorvanta Italian", "English", "Italian", "ita", 4, "Italian",
+     "example.lorvanta.Italian"},
+    {"lrveng", "Lorvanta Ingl\xc3\xa9s", "Spanish", "English", "eng", 5, "Ingl\xc3\xa9s",
+     "example.lorvanta.Ingles"},
+    {"lrvfra", "Lorvanta Franc\xc3\xa9s", "Spanish", "French", "fra", 6, "Franc\xc3\xa9s",
+     "example.lorvanta.Frances"},
+    {"lrvale", "Lorvanta Alem\xc3\xa1n", "Spanish", "German", "ale", 7, "Alem\xc3\xa1n",
+     "example.lorvanta.Aleman"},
+    {"lrvito", "Lorvanta Italiano", "Spanish", "Italian", "ito", 8, "Italiano",
+     "example.lorvanta.Italiano"},
 };
 
 TEST(EditionTable, HoldsTheEightEditionsInOrder) {
@@ -43,9 +52,19 @@ TEST(EditionTable, HoldsTheEightEditionsInOrder) {
         EXPECT_EQ(row.logoImage, want.logo);
         // Other windows show the title from its tenth character on.
         EXPECT_EQ(row.productTitle.mid(9), QString::fromUtf8(want.languageWord));
+        // Installed beside each other, the editions share no name.
+        EXPECT_EQ(desktopId(row), QLatin1String(want.desktopId));
         EXPECT_EQ(isSpanishLearnerEdition(QLatin1String(want.code)),
                   QLatin1String(want.learner) == QLatin1String("Spanish"));
     }
+}
+
+TEST(EditionTable, ThisProgramIsTheConfiguredEditionUnlessMainChoseAnother) {
+    const QString configured = thisProgramCode();
+    EXPECT_TRUE(findEdition(configured).has_value()) << configured.toStdString();
+    setThisProgramCode(QStringLiteral("lrvale"));
+    EXPECT_EQ(thisProgramCode(), QStringLiteral("lrvale"));
+    setThisProgramCode(configured);
 }
 
 TEST(EditionTable, MatchesWholeCodesWithCase) {

@@ -28,12 +28,15 @@ void writeFile(const fs::path& path, const std::string& text) {
     out << text;
 }
 
+const std::string kPhraseHeader = "No\tPhrase\tEnglish\tEnglish2\tSpanish\tSpanish2\n";
+
 std::string levelsHeader() {
     return "English\tSpanish\tlink\tbL1\tbL2\tbL3\tbL4\tbL5\n";
 }
 
 // A minimal but complete content folder: 152 captions, one message, one menu entry, one tip
-// per edition, two German subjects and one virtual-subjects file.
+// per edition, two subjects of German phrases for lrvger and lrvale and one virtual-subjects
+// file of lrvger.
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,14 +64,20 @@ protected:
             writeFile(content() / "tips" / (edition.programCode + ".txt"),
                       "# tips\nTip of " + edition.programCode + "\n");
         }
-        const std::string subjectHeader = "No\tPhrase\tTranslation\tTranslation2\n";
-        writeFile(content() / "subjects" / "lrvger" / "Numbers.tsv",
-                  subjectHeader + "1\teins\tone\t1\n2\tzwei\ttwo\t2\n");
-        writeFile(content() / "subjects" / "lrvger" / "Greetings.tsv",
-                  subjectHeader + "1\t-Hallo!\tHello!\tHi!\n");
+        // German phrases for both learner languages; the lrvger course teaches them.
+        writeFile(content() / "phrases" / "german" / "subjects.tsv",
+                  "# the subjects\nSlug\tEnglish\tSpanish\nnumbers\tNumbers\tN\u00fameros\n"
+                  "greetings\tGood day\tLa hora y los d\u00edas\n");
+        writeFile(content() / "phrases" / "german" / "numbers.tsv",
+                  kPhraseHeader + "1\teins\tone\t1\tuno\t\n2\tzwei\ttwo\t2\tdos\t\n");
+        writeFile(content() / "phrases" / "german" / "greetings.tsv",
+                  kPhraseHeader + "1\t-Hallo!\tHello!\tHi!\t\u00a1Hola!\t\n");
+        for (const char* code : {"lrvger", "lrvale"}) {
+            writeFile(content() / "subjects" / code / "course.tsv", "# course\nPhrases\ngerman\n");
+        }
         writeFile(content() / "virtual" / "lrvger" / "Pack.tsv",
                   "Subject\tFile\tNo\nCount\tNumbers.ger\t2\nCount\tNumbers.ger\t1\n"
-                  "Hi\tGreetings.ger\t1\n");
+                  "Hi\tGood_day.ger\t1\n");
         writeFile(content() / "offline.htm", "<p>offline</p>\n");
     }
 
@@ -108,7 +117,7 @@ TEST_F(ProgramFolderTest, MakesEveryPartOfTheProgramFolder) {
     EXPECT_EQ(listing(),
               (std::vector<std::string>{
                   "Activities", "Lorvanta.tpl", "My Subjects", "My Subjects/Pack.vger", "Subjects",
-                  "Subjects/Greetings.ger", "Subjects/Numbers.ger", "custom.tpl", "offline.htm"}));
+                  "Subjects/Good_day.ger", "Subjects/Numbers.ger", "custom.tpl", "offline.htm"}));
     EXPECT_EQ(testing::readText(program() / "offline.htm"), "<p>offline</p>\n");
 
     // Captions keep their numbers; the Windows line ends of the source are not part of them.
@@ -125,7 +134,7 @@ TEST_F(ProgramFolderTest, MakesEveryPartOfTheProgramFolder) {
 
     // A phrase that starts with "-" is spoken, not taken for an option of the speech program.
     Connection greetings(
-        data::Subject_Connection_String((program() / "Subjects/Greetings.ger").string()));
+        data::Subject_Connection_String((program() / "Subjects/Good_day.ger").string()));
     Recordset phrase(greetings, "SELECT * FROM tblPhrases where pkPhraseNo =1");
     EXPECT_EQ(phrase.field("tPhrase").text(), "-Hallo!");
     EXPECT_TRUE(isCompleteWave(phrase.field("bsound").bytes()));
@@ -143,21 +152,42 @@ TEST_F(ProgramFolderTest, MakesEveryPartOfTheProgramFolder) {
     EXPECT_EQ(phrases.field("tTranslation").text(), "two");
 }
 
-TEST_F(ProgramFolderTest, SpanishSpeakingEditionUsesSpanishFolderNamesAndItsOwnExtension) {
-    fs::rename(content() / "subjects" / "lrvger", content() / "subjects" / "lrvale");
-    fs::rename(content() / "virtual" / "lrvger", content() / "virtual" / "lrvale");
-    std::string pack = testing::readText(content() / "virtual" / "lrvale" / "Pack.tsv");
-    for (std::size_t at; (at = pack.find(".ger")) != std::string::npos;) {
-        pack.replace(at, 4, ".ale");
-    }
-    writeFile(content() / "virtual" / "lrvale" / "Pack.tsv", pack);
-
-    buildProgramFolder(options("lrvale"));
-    EXPECT_TRUE(fs::exists(program() / "Temas" / "Numbers.ale"));
-    EXPECT_TRUE(fs::exists(program() / "Mis temas" / "Pack.vale"));
-    Connection numbers(data::Subject_Connection_String((program() / "Temas/Numbers.ale").string()));
+TEST_F(ProgramFolderTest, SpanishSpeakingEditionTakesTheSpanishColumnsOfTheSamePhrases) {
+    writeFile(content() / "virtual" / "lrvale" / "Pack.tsv",
+              "Subject\tFile\tNo\nContar\tN\u00fameros.ale\t2\n");
+    const BuildSummary summary = buildProgramFolder(options("lrvale"));
+    EXPECT_EQ(summary.subjectCount, 2);
+    // Titles keep their accents; blanks become underscores, as the program shows them again.
+    EXPECT_EQ(listing(), (std::vector<std::string>{
+                             "Activities", "Lorvanta.tpl", "Mis temas", "Mis temas/Pack.vale",
+                             "Temas", "Temas/La_hora_y_los_d\u00edas.ale", "Temas/N\u00fameros.ale",
+                             "custom.tpl", "offline.htm"}));
+    Connection numbers(
+        data::Subject_Connection_String((program() / "Temas/N\u00fameros.ale").string()));
     Recordset properties(numbers, "SELECT * FROM tblProperties");
     EXPECT_EQ(properties.field("tProgramCode").text(), "lrvale");
+    Recordset phrase(numbers, "SELECT * FROM tblPhrases where pkPhraseNo =2");
+    EXPECT_EQ(phrase.field("tPhrase").text(), "zwei");
+    EXPECT_EQ(phrase.field("tTranslation").text(), "dos");
+    EXPECT_TRUE(phrase.field("tTranslation2").isNull() ||
+                phrase.field("tTranslation2").text().empty());
+    phrase.close();
+    properties.close();
+    numbers.close();
+    Connection pack(data::Subject_Connection_String((program() / "Mis temas/Pack.vale").string()));
+    Recordset packed(pack, "SELECT * FROM tblPhrases");
+    EXPECT_EQ(packed.field("tTranslation").text(), "dos");
+}
+
+TEST_F(ProgramFolderTest, WithoutSpeechEveryPhraseHasAShortSilence) {
+    BuildOptions quiet = options();
+    quiet.speech = false;
+    quiet.speechProgram = (program().parent_path() / "nowhere" / "espeak-ng").string();
+    EXPECT_EQ(buildProgramFolder(quiet).phraseCount, 3);
+    Connection numbers(
+        data::Subject_Connection_String((program() / "Subjects/Numbers.ger").string()));
+    Recordset phrase(numbers, "SELECT * FROM tblPhrases where pkPhraseNo =1");
+    EXPECT_EQ(phrase.field("bsound").bytes(), tinyWav());
 }
 
 TEST_F(ProgramFolderTest, RebuildReplacesShippedFilesAndKeepsEverythingElse) {
@@ -245,9 +275,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "bL2 must be 1 or 0"},
         BrokenSource{"TipsOfUnequalLength", "tips/lrvspa.txt", "one\ntwo\n",
                      "every edition needs the same number"},
-        BrokenSource{"PhraseGap", "subjects/lrvger/Numbers.tsv",
-                     "No\tPhrase\tTranslation\tTranslation2\n1\teins\tone\t1\n3\tdrei\tthree\t3\n",
-                     "Numbers.tsv:3: number 3 found where 2 was expected"},
+        BrokenSource{"PhraseGap", "phrases/german/numbers.tsv",
+                     "No\tPhrase\tEnglish\tEnglish2\tSpanish\tSpanish2\n1\teins\tone\t\tuno\t\n"
+                     "3\tdrei\tthree\t\ttres\t\n",
+                     "numbers.tsv:3: number 3 found where 2 was expected"},
+        BrokenSource{"OldSubjectHeader", "phrases/german/numbers.tsv",
+                     "No\tPhrase\tTranslation\tTranslation2\n1\teins\tone\t1\n",
+                     "the header must read: No TAB Phrase TAB English"},
+        BrokenSource{"NoTranslationForTheLearner", "phrases/german/numbers.tsv",
+                     "No\tPhrase\tEnglish\tEnglish2\tSpanish\tSpanish2\n1\teins\t\t\tuno\t\n",
+                     "numbers.tsv:2: the English translation is empty"},
+        BrokenSource{"BlankAtTheEnd", "phrases/german/numbers.tsv",
+                     "No\tPhrase\tEnglish\tEnglish2\tSpanish\tSpanish2\n1\teins \tone\t\tuno\t\n",
+                     "numbers.tsv:2: the text \"eins \" starts or ends with a blank"},
+        BrokenSource{"ListedTableMissing", "phrases/german/subjects.tsv",
+                     "Slug\tEnglish\tSpanish\nnumbers\tNumbers\tN\nweather\tWeather\tTiempo\n",
+                     "weather.tsv is missing"},
+        BrokenSource{"TableNotListed", "phrases/german/subjects.tsv",
+                     "Slug\tEnglish\tSpanish\nnumbers\tNumbers\tN\n",
+                     "greetings.tsv: not listed in"},
+        BrokenSource{"TwoTitlesOneFile", "phrases/german/subjects.tsv",
+                     "Slug\tEnglish\tSpanish\nnumbers\tNumbers\tN\ngreetings\tnumbers\tG\n",
+                     "\"numbers\" makes the same file name as \"Numbers\""},
+        BrokenSource{"TitleWithSlash", "phrases/german/subjects.tsv",
+                     "Slug\tEnglish\tSpanish\nnumbers\tNumbers/Zahlen\tN\ngreetings\tHi\tG\n",
+                     "subjects.tsv:2: the title \"Numbers/Zahlen\" cannot be a file name"},
+        BrokenSource{"CourseOfAnotherLanguage", "subjects/lrvger/course.tsv", "Phrases\nfrench\n",
+                     "\"french\" is not German"},
         BrokenSource{"UnknownVirtualSource", "virtual/lrvger/Pack.tsv",
                      "Subject\tFile\tNo\nA\tColours.ger\t1\n", "\"Colours.ger\" is not a subject"},
         BrokenSource{"UnknownVirtualPhrase", "virtual/lrvger/Pack.tsv",

@@ -152,9 +152,7 @@ TEST_F(ShippedContent, EveryLevelHasMessagesAndMenuEntriesWithLinks) {
 
 TEST_F(ShippedContent, InstalledSubjectsAreCompleteAndSpoken) {
     const std::vector<fs::path> subjects = filesIn(subjectsFolder(), "." + m_edition->languageCode);
-    if (m_edition->programCode == "lrvger") {
-        EXPECT_GE(subjects.size(), 10u);
-    }
+    EXPECT_GE(subjects.size(), 20u);
     for (const fs::path& subject : subjects) {
         const std::string file = subject.string();
         SCOPED_TRACE(file);
@@ -172,8 +170,8 @@ TEST_F(ShippedContent, InstalledSubjectsAreCompleteAndSpoken) {
             file,
             "SELECT pkPhraseNo, length(bsound), hex(substr(bsound, 1, 4)), hex(substr(bsound, 9, "
             "4)), hex(substr(bsound, 5, 4)), tPhrase, tTranslation FROM tblPhrases ORDER BY rowid");
-        EXPECT_GE(phrases.size(), 10u);
-        EXPECT_LE(phrases.size(), 25u);
+        EXPECT_GE(phrases.size(), 20u);
+        EXPECT_LE(phrases.size(), 30u);
         long long expected = 1;
         for (const auto& row : phrases) {
             ASSERT_EQ(row.size(), 7u);
@@ -200,9 +198,7 @@ TEST_F(ShippedContent, InstalledSubjectsAreCompleteAndSpoken) {
 
 TEST_F(ShippedContent, VirtualSubjectsReferToShippedPhrasesWithTheirTexts) {
     const std::vector<fs::path> files = filesIn(virtualFolder(), ".v" + m_edition->languageCode);
-    if (m_edition->programCode == "lrvger") {
-        EXPECT_FALSE(files.empty());
-    }
+    EXPECT_FALSE(files.empty());
     for (const fs::path& path : files) {
         const std::string file = path.string();
         SCOPED_TRACE(file);

@@ -11,7 +11,11 @@ on disk (Users.dat rows read with the sqlite3 program, the sound file, the virtu
 no temporary files left). A picture of every window is saved under the artefacts folder; on a
 failure, a picture of the whole screen and the program's output too. See docs/journey.md.
 
-usage: journey.py <build folder> [--artefacts <folder>] [--keep]
+usage: journey.py <build folder> [--edition <program code>] [--until-subjects]
+                  [--artefacts <folder>] [--keep]
+--edition takes another edition staged in the same build (program-<code>/) instead of the
+configured one (program/); --until-subjects ends the journey once the installed subjects are
+listed.
 Exit status 0: passed; 1: failed; 77: skipped (no X server tools).
 """
 
@@ -29,6 +33,18 @@ from xsession import StepFailed, XSession, missing_tools, stop_process, wait_unt
 
 SKIPPED = 77
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The editions: product title, learner language (the caption column) and the folder of the
+# shared phrase tables it teaches.
+EDITIONS = {
+    "lrvspa": ("Lorvanta Spanish", "English", "spanish"),
+    "lrvfre": ("Lorvanta French", "English", "french"),
+    "lrvger": ("Lorvanta German", "English", "german"),
+    "lrvita": ("Lorvanta Italian", "English", "italian"),
+    "lrveng": ("Lorvanta Inglés", "Spanish", "english"),
+    "lrvfra": ("Lorvanta Francés", "Spanish", "french"),
+    "lrvale": ("Lorvanta Alemán", "Spanish", "german"),
+    "lrvito": ("Lorvanta Italiano", "Spanish", "italian"),
+}
 PRODUCT = "Lorvanta German"
 WHOLE_JOURNEY_SECONDS = 240
 
@@ -59,16 +75,17 @@ def activity_button(k):
 
 
 class Activity:
-    def __init__(self, name, picture, keys_per_phrase, all_right):
-        self.name, self.picture = name, picture
+    def __init__(self, names, picture, keys_per_phrase, all_right):
+        self.names, self.name, self.picture = names, names["English"], picture
         self.keys_per_phrase, self.all_right = keys_per_phrase, all_right
 
 
 # The shipped activities in the order of their buttons (their programs' names), and the keys
 # that answer one phrase: flash cards turned and known every time; the quiz's first choice.
 ACTIVITIES = [
-    Activity("Flash cards", "flashcards", ("space", "1"), True),
-    Activity("Listening quiz", "quiz", ("1", "Return"), False),
+    Activity({"English": "Flash cards", "Spanish": "Tarjetas"}, "flashcards", ("space", "1"), True),
+    Activity({"English": "Listening quiz", "Spanish": "Escucha y elige"}, "quiz", ("1", "Return"),
+             False),
 ]
 
 
@@ -87,32 +104,56 @@ def copy_program(staged, target):
     shutil.copytree(staged, target, symlinks=True, copy_function=link_or_copy)
 
 
-def captions():
-    """English interface texts by number, read from the caption table the program is built
-    from, so that the window names below follow it."""
+def captions(learner="English"):
+    """Interface texts in the learner's language by number, read from the caption table the
+    program is built from, so that the window names below follow it."""
+    column = 1 if learner == "English" else 2
     texts = {}
     with open(os.path.join(SOURCE_DIR, "content", "captions.tsv"), encoding="utf-8") as table:
         for line in table:
             if line.startswith("#") or line.startswith("No\t"):
                 continue
             fields = line.rstrip("\n").split("\t")
-            if len(fields) >= 2 and fields[0].isdigit():
-                texts[int(fields[0])] = fields[1]
+            if len(fields) > column and fields[0].isdigit():
+                texts[int(fields[0])] = fields[column]
     return texts
 
 
+def subject_titles(folder, learner):
+    """The subjects' titles in the learner's language, from the shared phrase tables."""
+    column = 1 if learner == "English" else 2
+    titles = []
+    path = os.path.join(SOURCE_DIR, "content", "phrases", folder, "subjects.tsv")
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            fields = line.rstrip("\n").split("\t")
+            if not line.startswith("#") and fields[0] != "Slug" and len(fields) == 3:
+                titles.append(fields[column])
+    return titles
+
+
 class Journey:
-    def __init__(self, build, artefacts, keep):
+    def __init__(self, build, artefacts, keep, edition=None, until_subjects=False):
+        global PRODUCT
         self.build = os.path.abspath(build)
+        self.edition = edition
+        self.until_subjects = until_subjects
+        self.staged = os.path.join(self.build, f"program-{edition}" if edition else "program")
+        product, self.learner, self.phrases = EDITIONS[edition or "lrvger"]
+        PRODUCT = product
+        self.ext = "." + (edition or "lrvger")[3:]
+        for activity in ACTIVITIES:
+            activity.name = activity.names[self.learner]
         self.artefacts = os.path.abspath(artefacts)
         self.keep = keep
-        self.work = os.path.join(self.build, "e2e", "journey-run")
+        self.work = os.path.join(self.build, "e2e", f"journey-run-{edition}" if edition
+                                 else "journey-run")
         self.program_dir = os.path.join(self.work, "program")
         self.tmp = os.path.join(self.work, "tmp")
         self.x = XSession(log=os.path.join(self.artefacts, "xvfb.log"))
         self.program = None
         self.log = None
-        self.cap = captions()
+        self.cap = captions(self.learner)
         self.step_no = 0
         self.ended = False  # the journey has ended the program itself
         self.started = time.monotonic()
@@ -120,7 +161,7 @@ class Journey:
     # --- set-up and tear-down -----------------------------------------------------------------
 
     def prepare(self):
-        staged = os.path.join(self.build, "program")
+        staged = self.staged
         if not os.path.isfile(os.path.join(staged, "lorvanta")):
             raise StepFailed(f"no staged program in {staged}: build the lorvanta target first")
         if not os.path.isdir(os.path.join(staged, self.cap[10])):
@@ -297,6 +338,10 @@ class Journey:
         tree.click = lambda row, indent=0: self.x.click(tree.point(row, indent))
         tree.click(0)
         tree.wait_rows(folders + len(subjects), "installed subjects open")
+        titles = sorted(t.replace(" ", "_") + self.ext for t in subject_titles(self.phrases,
+                                                                               self.learner))
+        self.expect(subjects == titles, f"the subjects are not those of the {self.learner} "
+                                        f"titles of content/phrases/{self.phrases}: {subjects}")
         first_subject = os.path.join(self.program_dir, self.cap[10], subjects[0])
         phrase_count = self.count(first_subject, "SELECT count(*) FROM tblPhrases")
         # The click lists the phrases; the keyboard opens the subject.
@@ -304,6 +349,10 @@ class Journey:
         self.x.key("Right")
         tree.wait_rows(folders + len(subjects) + phrase_count, "the first subject open")
         self.shot("06-subject-open", main)
+        if self.until_subjects:
+            self.step("close the main window")
+            self.close_and_end(main, "its main window")
+            return
 
         self.step("hear its first phrase (double click)")
         sound = os.path.join(self.tmp, "~selectedphrase.wav")
@@ -341,8 +390,8 @@ class Journey:
         # The tree is built anew after the editor: every folder closed, in the order of names.
         tree.wait_rows(folders + 1, "the tree after the editor")
         names = sorted(f for f in os.listdir(os.path.join(self.program_dir, self.cap[11]))
-                       if f.endswith(".vger"))
-        row = 4 + names.index("Journey.vger")
+                       if f.endswith(".v" + self.ext[1:]))
+        row = 4 + names.index("Journey.v" + self.ext[1:])
         tree.click(row)  # opens the new folder
         tree.wait_rows(folders + 2, "the new folder open")
         tree.click(row + 1, indent=1)  # its subject: the one to study
@@ -426,7 +475,7 @@ class Journey:
         left.wait_rows(1 + len(subjects), "the installed subjects in the editor")
 
         self.x.click(editor.centre_of(*EDITOR_NEW_FOLDER))
-        path = os.path.join(self.program_dir, self.cap[11], "Journey.vger")
+        path = os.path.join(self.program_dir, self.cap[11], "Journey.v" + self.ext[1:])
         time.sleep(0.5)  # the new folder's name is open for typing
         self.x.key("ctrl+a")
         self.x.type("Journey")
@@ -534,7 +583,7 @@ class Journey:
 
     def virtual_files(self):
         folder = os.path.join(self.program_dir, self.cap[11])
-        return len([f for f in os.listdir(folder) if f.endswith(".vger")])
+        return len([f for f in os.listdir(folder) if f.endswith(".v" + self.ext[1:])])
 
     def draw_random_phrases(self, tree, folders):
         """Opens "Random phrases" and the drawn set; returns the picture of the ten phrases."""
@@ -580,6 +629,10 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--artefacts")
     parser.add_argument("--keep", action="store_true", help="keep the run's folder")
+    parser.add_argument("--edition", choices=sorted(EDITIONS),
+                        help="another edition staged in the build (program-<code>/)")
+    parser.add_argument("--until-subjects", action="store_true",
+                        help="end once the installed subjects are listed")
     args = parser.parse_args()
     artefacts = args.artefacts or os.path.join(args.build, "e2e", "artefacts")
 
@@ -588,7 +641,7 @@ def main():
         print(f"SKIPPED: the journey needs {', '.join(missing)} (scripts/install-deps)")
         return SKIPPED
 
-    journey = Journey(args.build, artefacts, args.keep)
+    journey = Journey(args.build, artefacts, args.keep, args.edition, args.until_subjects)
 
     def too_long(signum, frame):
         raise StepFailed(f"the whole journey took longer than {WHOLE_JOURNEY_SECONDS} s")

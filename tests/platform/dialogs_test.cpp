@@ -383,6 +383,38 @@ TEST_F(Dialogs, AQuestionIsAnsweredOnlyByItsButtons) {
         MsgAnswer::No);
 }
 
+// The buttons speak the learner's language (captions 3, 4 and 8); before the captions are read
+// they keep the desktop's own names.
+TEST_F(Dialogs, TheDesktopBoxNamesItsButtonsByTheCaptions) {
+    MessageRequest question;
+    question.text = QStringLiteral("\u00bfSeguir?");
+    question.buttons = MsgButtons::YesNo;
+    Captions.clear();
+    answerRealBox(question, [](QMessageBox& box) {
+        EXPECT_NE(box.button(QMessageBox::Yes)->text(), QString());
+        EXPECT_NE(box.button(QMessageBox::Yes)->text(), QStringLiteral("S\u00ed"));
+        box.button(QMessageBox::No)->click();
+    });
+    Captions.redim(9);
+    Captions.set(3, QStringLiteral("S\u00ed"));
+    Captions.set(4, QStringLiteral("No"));
+    Captions.set(8, QStringLiteral("Aceptar"));
+    answerRealBox(question, [](QMessageBox& box) {
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("S\u00ed"));
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("No"));
+        box.button(QMessageBox::No)->click();
+    });
+    // The course's own message window too.
+    EXPECT_EQ(FrmMsgBox::get().btnOK->text(), QStringLiteral("Aceptar"));
+    FrmMsgBox::get().Unload();
+    MessageRequest notice;
+    notice.text = QStringLiteral("Hecho.");
+    answerRealBox(notice, [](QMessageBox& box) {
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("Aceptar"));
+        box.button(QMessageBox::Ok)->click();
+    });
+}
+
 TEST_F(Dialogs, ANoticeClosesWithEscAndShowsMarkupAsTyped) {
     MessageRequest notice;
     notice.text = QStringLiteral("<b>Ann</b> & <i>Bob</i>");

@@ -83,6 +83,18 @@ TEST_F(LoginTest, FirstStartCreatesTheUserDatabaseAndOnlyNewWorks) {
     EXPECT_EQ(port.modalsShown().size(), 1u);
 }
 
+// The list's heading is interface text too; a template from before its caption keeps the
+// design's.
+TEST_F(LoginTest, ListHeadingComesFromItsCaptionWhenTheTemplateHasIt) {
+    EXPECT_EQ(load().ListView1->columnTitle(0), QStringLiteral("Icon and full name"));
+    FrmLogin::get().Unload();
+    Captions.redim(206);
+    for (int n = 1; n <= 205; ++n) {
+        Captions.set(n, caption(n));
+    }
+    EXPECT_EQ(load().ListView1->columnTitle(0), caption(205));
+}
+
 // No program reading the desktop's accessibility tree learns a password: neither the stored ones
 // in the list's working store nor the one being typed.
 TEST_F(LoginTest, NoPasswordReachesTheAccessibilityTree) {

@@ -1,6 +1,7 @@
 #include "lrv-content/content_sources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -211,21 +212,113 @@ std::vector<fs::path> tsvFilesIn(const fs::path& folder) {
     return files;
 }
 
-SubjectSource loadSubject(const fs::path& path, const Edition& edition) {
-    const std::vector<Line> rows = tableRows(path, {"No", "Phrase", "Translation", "Translation2"});
+// Texts are taken as written: a blank at either end is a slip that would show in the windows
+// and make an answer look wrong in the activities.
+void requireTrimmed(const fs::path& path, const Line& line, const std::string& text,
+                    const std::string& what) {
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) {
+        throw ContentError(where(path, line.number) + what + " \"" + text +
+                           "\" starts or ends with a blank");
+    }
+}
+
+// subjects/<program code>/course.tsv names the folder of content/phrases/ the edition teaches.
+fs::path phraseFolderOf(const fs::path& root, const Edition& edition) {
+    const fs::path course = root / "subjects" / edition.programCode / "course.tsv";
+    if (!fs::exists(course)) {
+        throw ContentError(course.string() +
+                           ": missing (every edition names the phrases it teaches)");
+    }
+    const std::vector<Line> rows = tableRows(course, {"Phrases"});
+    if (rows.size() != 1) {
+        throw ContentError(course.string() + ": must name exactly one folder of phrases");
+    }
+    const std::string& folder = rows.front().fields.front();
+    if (folder != edition.phraseFolder) {
+        throw ContentError(where(course, rows.front().number) + "\"" + folder + "\" is not " +
+                           edition.targetLanguage + ", the language " + edition.programCode +
+                           " teaches (\"" + edition.phraseFolder + "\")");
+    }
+    return root / "phrases" / folder;
+}
+
+// One phrase table of the shared folder, with the translations of the learner's language.
+std::vector<PhraseRow> loadPhraseTable(const fs::path& path, const Edition& edition) {
+    const std::vector<Line> rows =
+        tableRows(path, {"No", "Phrase", "English", "English2", "Spanish", "Spanish2"});
     if (rows.empty()) {
         throw ContentError(path.string() + ": the subject has no phrases");
     }
     checkCounting(path, rows);
-    SubjectSource subject;
-    subject.fileName = path.stem().string() + "." + edition.languageCode;
-    subject.sourcePath = path.string();
+    const std::size_t column = edition.learnerLanguage == "Spanish" ? 4 : 2;
+    std::vector<PhraseRow> phrases;
     for (const Line& row : rows) {
         requireText(path, row, row.fields[1], "the phrase");
-        requireText(path, row, row.fields[2], "the translation");
-        subject.phrases.push_back({row.fields[1], row.fields[2], row.fields[3], {}, 0});
+        requireText(path, row, row.fields[column],
+                    "the " + edition.learnerLanguage + " translation");
+        for (std::size_t field = 1; field < row.fields.size(); ++field) {
+            requireTrimmed(path, row, row.fields[field], "the text");
+        }
+        phrases.push_back({row.fields[1], row.fields[column], row.fields[column + 1], {}, 0});
     }
-    return subject;
+    return phrases;
+}
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The subjects of the edition: subjects.tsv of its phrase folder lists them in course order
+// with their titles; each has a phrase table <slug>.tsv beside it.
+std::vector<SubjectSource> loadSubjects(const fs::path& root, const Edition& edition) {
+    const fs::path folder = phraseFolderOf(root, edition);
+    const fs::path list = folder / "subjects.tsv";
+    const std::vector<Line> rows = tableRows(list, {"Slug", "English", "Spanish"});
+    const std::size_t titleColumn = edition.learnerLanguage == "Spanish" ? 2 : 1;
+    std::vector<SubjectSource> subjects;
+    std::set<std::string> slugs;
+    std::map<std::string, std::string> titles;  // file name in lower case -> title
+    for (const Line& row : rows) {
+        const std::string& slug = row.fields[0];
+        const std::string& title = row.fields[titleColumn];
+        requireText(list, row, slug, "the slug");
+        requireText(list, row, title, "the " + edition.learnerLanguage + " title");
+        requireTrimmed(list, row, title, "the title");
+        if (!slugs.insert(slug).second) {
+            throw ContentError(where(list, row.number) + "\"" + slug + "\" is listed twice");
+        }
+        SubjectSource subject;
+        try {
+            subject.fileName = subjectFileName(title, edition);
+        } catch (const ContentError& error) {
+            throw ContentError(where(list, row.number) + error.what());
+        }
+        // Subject files are listed without regard to letter case.
+        const auto [other, added] = titles.emplace(lowerAscii(subject.fileName), title);
+        if (!added) {
+            throw ContentError(where(list, row.number) + "\"" + title +
+                               "\" makes the same file name as \"" + other->second + "\"");
+        }
+        const fs::path table = folder / (slug + ".tsv");
+        if (!fs::exists(table)) {
+            throw ContentError(where(list, row.number) + table.string() + " is missing");
+        }
+        subject.sourcePath = table.string();
+        subject.phrases = loadPhraseTable(table, edition);
+        subjects.push_back(std::move(subject));
+    }
+    // A table that the list forgets would silently not be shipped.
+    for (const fs::path& table : tsvFilesIn(folder)) {
+        if (table.filename() != "subjects.tsv" && !slugs.count(table.stem().string())) {
+            throw ContentError(table.string() + ": not listed in " + list.string());
+        }
+    }
+    if (subjects.empty()) {
+        throw ContentError(list.string() + ": lists no subject");
+    }
+    return subjects;
 }
 
 VirtualFileSource loadVirtualFile(const fs::path& path, const Edition& edition,
@@ -274,14 +367,14 @@ VirtualFileSource loadVirtualFile(const fs::path& path, const Edition& edition,
 
 const std::vector<Edition>& editions() {
     static const std::vector<Edition> table = {
-        {"lrvspa", "English", "Spanish", "spa", "es"},
-        {"lrvfre", "English", "French", "fre", "fr"},
-        {"lrvger", "English", "German", "ger", "de"},
-        {"lrvita", "English", "Italian", "ita", "it"},
-        {"lrveng", "Spanish", "English", "eng", "en"},
-        {"lrvfra", "Spanish", "French", "fra", "fr"},
-        {"lrvale", "Spanish", "German", "ale", "de"},
-        {"lrvito", "Spanish", "Italian", "ito", "it"},
+        {"lrvspa", "English", "Spanish", "spa", "es", "spanish"},
+        {"lrvfre", "English", "French", "fre", "fr", "french"},
+        {"lrvger", "English", "German", "ger", "de", "german"},
+        {"lrvita", "English", "Italian", "ita", "it", "italian"},
+        {"lrveng", "Spanish", "English", "eng", "en", "english"},
+        {"lrvfra", "Spanish", "French", "fra", "fr", "french"},
+        {"lrvale", "Spanish", "German", "ale", "de", "german"},
+        {"lrvito", "Spanish", "Italian", "ito", "it", "italian"},
     };
     return table;
 }
@@ -293,6 +386,19 @@ const Edition* findEdition(const std::string& programCode) {
         }
     }
     return nullptr;
+}
+
+std::string subjectFileName(const std::string& title, const Edition& edition) {
+    if (title.empty() || title.front() == '.' || title.find('/') != std::string::npos ||
+        std::any_of(title.begin(), title.end(),
+                    [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '_'; })) {
+        throw ContentError("the title \"" + title +
+                           "\" cannot be a file name (no \"/\", \"_\", control characters or "
+                           "leading \".\")");
+    }
+    std::string name = title;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name + "." + edition.languageCode;
 }
 
 std::string captionFor(const ContentSources& content, const Edition& edition, int number) {
@@ -330,9 +436,7 @@ ContentSources loadContent(const std::string& contentDir, const Edition& edition
         }
     }
 
-    for (const fs::path& path : tsvFilesIn(root / "subjects" / edition.programCode)) {
-        content.subjects.push_back(loadSubject(path, edition));
-    }
+    content.subjects = loadSubjects(root, edition);
     for (const fs::path& path : tsvFilesIn(root / "virtual" / edition.programCode)) {
         content.virtualFiles.push_back(loadVirtualFile(path, edition, content.subjects));
     }

@@ -17,6 +17,7 @@ struct Edition {
     std::string targetLanguage;
     std::string languageCode;  // extension of subject files
     std::string voice;         // speech voice of the taught language
+    std::string phraseFolder;  // folder of content/phrases/ with the taught language's tables
 };
 
 const std::vector<Edition>& editions();  // the eight editions, in their fixed order
@@ -30,7 +31,7 @@ public:
 };
 
 struct SubjectSource {
-    std::string fileName;  // as shipped: "Greetings.ger"
+    std::string fileName;  // as shipped: the title in the learner's language, "Food_and_drink.ger"
     std::string sourcePath;
     std::vector<PhraseRow> phrases;  // without sounds
 };
@@ -50,9 +51,16 @@ struct ContentSources {
     std::string offlinePage;  // the page's bytes
 };
 
+// The file name of a subject titled `title` in an edition: blanks become underscores (the
+// program shows underscores as blanks), letters and accents stay: "La hora y los días" ->
+// "La_hora_y_los_días.ale". Throws ContentError for a title that cannot be a file name.
+std::string subjectFileName(const std::string& title, const Edition& edition);
+
 // Reads and checks every source of the content folder for an edition. The template parts
 // (captions, messages, tips of all eight editions, menu) are shared by all editions; the
-// subjects and virtual subjects are those of the edition's program code.
+// subjects come from the shared phrase tables that the edition's course file
+// (subjects/<program code>/course.tsv) names, with titles and translations in the learner's
+// language; the virtual subjects are those of the edition's program code.
 // Throws ContentError naming the file and line of the first mistake.
 ContentSources loadContent(const std::string& contentDir, const Edition& edition);
 

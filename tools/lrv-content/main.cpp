@@ -1,5 +1,6 @@
 // lrv-content: builds the course content of one edition into a program folder.
 //   lrv-content <program code> <content folder> <program folder> [--speech <program>]
+//               [--no-speech]
 
 #include <exception>
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: lrv-content <program code> <content folder> <program folder> "
-                 "[--speech <espeak-ng program>]\n";
+                 "[--speech <espeak-ng program>] [--no-speech]\n";
     return 2;
 }
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--speech" && i + 1 < argc) {
             options.speechProgram = argv[++i];
+        } else if (arg == "--no-speech") {
+            options.speech = false;
         } else if (positional == 0) {
             options.programCode = arg;
             ++positional;

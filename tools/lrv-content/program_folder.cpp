@@ -140,8 +140,9 @@ BuildSummary buildProgramFolder(const BuildOptions& options) {
     for (const SubjectSource& subject : content.subjects) {
         std::vector<PhraseRow> phrases = subject.phrases;
         for (PhraseRow& phrase : phrases) {
-            phrase.sound = speak(options.speechProgram, edition->voice, phrase.phrase.value_or(""),
-                                 scratch.string());
+            phrase.sound = options.speech ? speak(options.speechProgram, edition->voice,
+                                                  phrase.phrase.value_or(""), scratch.string())
+                                          : tinyWav();
         }
         makeInstalledSubject((stagedSubjects / subject.fileName).string(), edition->programCode,
                              phrases);

@@ -15,6 +15,9 @@ struct BuildOptions {
     std::string contentDir;   // the text sources
     std::string outputDir;    // the program folder; created when missing
     std::string speechProgram = "espeak-ng";
+    // Without speech every phrase gets the same short silence: for checks of the databases
+    // that need no voice and should not wait for one.
+    bool speech = true;
     std::ostream* log = nullptr;  // progress lines, when given
 };
 

@@ -10,7 +10,6 @@
 #include <exception>
 #include <optional>
 
-#include "app/build_info.h"
 #include "app/edition.h"
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
@@ -136,7 +135,7 @@ LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
 
 int runConvertCommand(const QStringList& files) {
     // The edition's learner language picks the column of the caption table.
-    ProgramCode = QString::fromLatin1(build::kProgramCode);
+    ProgramCode = thisProgramCode();
     if (const auto edition = findEdition(ProgramCode)) {
         LearnerLanguage = QLatin1String(edition->learnerLanguage);
         LanguageCode = QLatin1String(edition->languageCode);
