@@ -67,7 +67,9 @@ if(TARGET tests_userdb)
   target_link_libraries(tests_userdb PRIVATE PkgConfig::LIBPQ)
   target_compile_definitions(tests_userdb PRIVATE
     LRV_CAPTIONS_TSV="${CMAKE_SOURCE_DIR}/content/captions.tsv")
-  target_sources(tests_userdb PRIVATE ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp)
+  # The upgrade test builds a server of the first schema version.
+  target_sources(tests_userdb PRIVATE ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp
+    ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema.cpp)
 endif()
 
 # The public earlier-format test files.

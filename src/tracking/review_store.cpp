@@ -11,35 +11,68 @@ namespace lrv::review {
 
 namespace {
 
-// Every answered phrase of one student with its state, read in one pass over the index: the rows
-// come phrase by phrase, each phrase's answers in the order they were recorded.
-std::vector<DuePhrase> answeredPhrases(data::Connection& connection, const std::string& name) {
-    data::RowReader rows(connection, kStudentAnswersSql, {name});
-    std::vector<DuePhrase> phrases;
-    PhraseState state;
-    auto close = [&phrases, &state] {
-        if (!phrases.empty() && state.answered()) {
-            phrases.back().box = state.box;
-            phrases.back().due = state.due;
-        } else if (!phrases.empty()) {
-            phrases.pop_back();  // no answer of it could be read
-        }
-        state = {};
-    };
-    while (rows.next()) {
-        const std::string_view file = rows.text(0);
-        const long long phrase = rows.number(1);
-        if (phrases.empty() || phrases.back().phrase != phrase ||
-            phrases.back().subjectFile != file) {
+AnswerSource& answerSource() {
+    static AnswerSource source;
+    return source;
+}
+
+// Folds a student's answers, given phrase by phrase and each phrase's in recorded order, into
+// every answered phrase with its state.
+class PhraseFolder {
+public:
+    void add(std::string_view file, long long phrase, bool right, std::string_view date,
+             std::string_view time) {
+        if (m_phrases.empty() || m_phrases.back().phrase != phrase ||
+            m_phrases.back().subjectFile != file) {
             close();
-            phrases.push_back({std::string(file), phrase, 0, 0});
+            m_phrases.push_back({std::string(file), phrase, 0, 0});
         }
-        if (const auto when = parseLocal(rows.text(3), rows.text(4))) {
-            state = afterAnswer(state, {rows.number(2) != 0, *when});
+        if (const auto when = parseLocal(date, time)) {
+            m_state = afterAnswer(m_state, {right, *when});
         }
     }
-    close();
-    return phrases;
+    std::vector<DuePhrase> finish() {
+        close();
+        return std::move(m_phrases);
+    }
+
+private:
+    void close() {
+        if (!m_phrases.empty() && m_state.answered()) {
+            m_phrases.back().box = m_state.box;
+            m_phrases.back().due = m_state.due;
+        } else if (!m_phrases.empty()) {
+            m_phrases.pop_back();  // no answer of it could be read
+        }
+        m_state = {};
+    }
+
+    std::vector<DuePhrase> m_phrases;
+    PhraseState m_state;
+};
+
+// Every answered phrase of one student with its state, read in one pass over the index.
+std::vector<DuePhrase> answeredPhrases(const std::string& userDbPath, const std::string& name) {
+    PhraseFolder folder;
+    if (const AnswerSource& source = answerSource()) {
+        if (const auto answers = source(name)) {
+            for (const StoredAnswer& a : *answers) {
+                folder.add(a.subjectFile, a.phrase, a.right, a.date, a.time);
+            }
+            return folder.finish();
+        }
+    }
+    data::Connection connection(data::makeConnectionString(userDbPath, data::kTemplatePassword));
+    data::ensureAnswersTable(connection);
+    {
+        data::RowReader rows(connection, kStudentAnswersSql, {name});
+        while (rows.next()) {
+            folder.add(rows.text(0), rows.number(1), rows.number(2) != 0, rows.text(3),
+                       rows.text(4));
+        }
+    }
+    connection.close();
+    return folder.finish();
 }
 
 bool earlier(const DuePhrase& a, const DuePhrase& b) {
@@ -54,12 +87,13 @@ bool earlier(const DuePhrase& a, const DuePhrase& b) {
 
 }  // namespace
 
+void setAnswerSource(AnswerSource source) {
+    answerSource() = std::move(source);
+}
+
 ReviewList duePhrases(const std::string& userDbPath, const std::string& name, LocalSeconds now,
                       int limit, const PhraseCheck& usable) {
-    data::Connection connection(data::makeConnectionString(userDbPath, data::kTemplatePassword));
-    data::ensureAnswersTable(connection);
-    std::vector<DuePhrase> phrases = answeredPhrases(connection, name);
-    connection.close();
+    std::vector<DuePhrase> phrases = answeredPhrases(userDbPath, name);
 
     ReviewList list;
     list.answered = !phrases.empty();

@@ -31,14 +31,32 @@ struct ReviewList {
     bool answered = false;                // whether the student answered any phrase at all
 };
 
+// One recorded answer as another store of the answers gives it.
+struct StoredAnswer {
+    std::string subjectFile;
+    long long phrase = 0;
+    bool right = false;
+    std::string date;  // "YYYY-MM-DD"
+    std::string time;  // "HH:MM:SS"
+};
+
+// Another store of the answers (the classroom server): the answers of student `name`, phrase by
+// phrase, each phrase's in the order they were recorded; nullopt when they cannot be read now,
+// and the user database's own rows are used instead.
+using AnswerSource =
+    std::function<std::optional<std::vector<StoredAnswer>>(const std::string& name)>;
+// Chooses the store duePhrases() reads first; an empty source reads the user database only.
+void setAnswerSource(AnswerSource source);
+
 // Whether a phrase can still be studied (its subject and the phrase are still there); phrases it
 // refuses are left out as if never answered.
 using PhraseCheck = std::function<bool(const DuePhrase&)>;
 
 // The phrases of student `name` (tName) that are due at `now`, the most overdue first (then by
 // subject file and phrase number), at most `limit`, each accepted by `usable` (empty: all).
-// Answers whose date or time cannot be read are left out. Creates tblAnswers when it is
-// missing. Throws data::DbError.
+// Answers whose date or time cannot be read are left out. The answers come from the source set
+// by setAnswerSource() when it gives them, else from the user database at `userDbPath` (creating
+// tblAnswers when it is missing). Throws data::DbError.
 ReviewList duePhrases(const std::string& userDbPath, const std::string& name, LocalSeconds now,
                       int limit, const PhraseCheck& usable = {});
 

@@ -156,6 +156,19 @@ public:
         return where() + QStringLiteral(": ") + textOf(copy);
     }
 
+    std::optional<std::vector<review::StoredAnswer>> answersOf(const std::string& name) override {
+        try {
+            std::vector<review::StoredAnswer> answers;
+            for (const ServerAnswerLine& a : server().studentAnswers(
+                     folded(QString::fromStdString(name)), folded(sessionPassword()))) {
+                answers.push_back({a.subjectFile, a.phrase, a.right, a.date, a.time});
+            }
+            return answers;
+        } catch (const ServerError&) {
+            return std::nullopt;  // this machine's own answers, until the server is back
+        }
+    }
+
 private:
     ClassroomServer& server() {
         if (!m_server) {

@@ -1,5 +1,6 @@
 #include "userdb/forwarding.h"
 
+#include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/row_reader.h"
@@ -77,6 +78,73 @@ std::vector<PendingScore> readScores(data::Connection& cn, bool onlyUnmarked) {
     return rows;
 }
 
+// Answer rows (tblAnswers) of the phrase review; a file without the table has none.
+struct PendingAnswer {
+    long long localKey = 0;
+    ServerAnswer answer;
+};
+
+std::vector<PendingAnswer> readAnswers(data::Connection& cn, bool onlyUnmarked) {
+    data::ensureAnswersTable(cn);
+    std::string sql =
+        "SELECT pkAnswerID, tName, tSubjectFile, nPhrase, bRight, nDate, nTime FROM tblAnswers";
+    if (onlyUnmarked) {
+        sql +=
+            " WHERE pkAnswerID NOT IN (SELECT nKey FROM tblForwarded WHERE tTable = "
+            "'tblAnswers')";
+    }
+    sql += " ORDER BY pkAnswerID";
+    data::RowReader r(cn, sql);
+    std::vector<PendingAnswer> rows;
+    while (r.next()) {
+        PendingAnswer p;
+        p.localKey = r.number(0);
+        ServerAnswer& a = p.answer;
+        a.name = std::string(r.text(1));
+        a.nameKey = folded(QString::fromStdString(a.name));
+        a.subjectFile = std::string(r.text(2));
+        a.phrase = r.number(3);
+        a.right = r.number(4) != 0;
+        a.date = std::string(r.text(5));
+        a.time = std::string(r.text(6));
+        std::vector<std::string> values;
+        for (int i = 1; i <= 6; ++i) {
+            values.push_back(std::string(r.text(i)));
+        }
+        a.rowKey = rowKeyOf("tblAnswers", p.localKey, values);
+        rows.push_back(std::move(p));
+    }
+    return rows;
+}
+
+// Sends the pending rows of one table, marking each after the server took it. False when the
+// server could not be reached (the rest waits).
+template <typename Pending, typename Send>
+bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pending>& pending,
+                 Send send, ForwardResult& result, const std::function<void()>& afterSend) {
+    for (const Pending& p : pending) {
+        AddScoreResult added;
+        try {
+            added = send(p);
+        } catch (const ServerError& e) {
+            result.failed = true;
+            result.error = QString::fromStdString(e.what());
+            return false;
+        }
+        if (afterSend) {
+            afterSend();
+        }
+        if (added == AddScoreResult::UnknownProfile) {
+            ++result.unknown;
+            continue;
+        }
+        ++(added == AddScoreResult::Stored ? result.sent : result.alreadyThere);
+        cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
+                   {std::string(table), p.localKey});
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<ServerScore> readScoreRows(const QString& path) {
@@ -94,26 +162,13 @@ ForwardResult forwardScores(const QString& path, ClassroomServer& server,
     ForwardResult result;
     data::Connection cn = openFile(path);
     cn.execute(kMarkTable);
-    const std::vector<PendingScore> pending = readScores(cn, true);
-    for (const PendingScore& p : pending) {
-        AddScoreResult added;
-        try {
-            added = server.addScore(p.score);
-        } catch (const ServerError& e) {
-            result.failed = true;
-            result.error = QString::fromStdString(e.what());
-            break;
-        }
-        if (afterSend) {
-            afterSend();
-        }
-        if (added == AddScoreResult::UnknownProfile) {
-            ++result.unknown;
-            continue;
-        }
-        ++(added == AddScoreResult::Stored ? result.sent : result.alreadyThere);
-        cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES ('tblscores', ?)",
-                   {p.localKey});
+    // The tables forwarded, scores first; a server gone stops the pass.
+    if (forwardRows(
+            cn, "tblscores", readScores(cn, true),
+            [&](const PendingScore& p) { return server.addScore(p.score); }, result, afterSend)) {
+        forwardRows(
+            cn, "tblAnswers", readAnswers(cn, true),
+            [&](const PendingAnswer& p) { return server.addAnswer(p.answer); }, result, afterSend);
     }
     cn.close();
     return result;

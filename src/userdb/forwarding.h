@@ -1,11 +1,11 @@
 #pragma once
-// Forwarding the score rows that activities write into this machine's Users.dat to the
-// classroom server. Each row goes exactly once: it carries a key made from its own content,
-// which the server stores once (a repeated send does nothing), and it is marked in Users.dat
-// (table tblForwarded) only after the server has committed it. A crash between the two sends
-// it again, harmlessly. Rows stay in Users.dat in any case.
+// Forwarding the rows that activities write into this machine's Users.dat (scores, and the
+// answers per phrase of tblAnswers) to the classroom server. Each row goes exactly once: it carries
+// a key made from its own content, which the server stores once (a repeated send does nothing), and
+// it is marked in Users.dat (table tblForwarded) only after the server has committed it. A crash
+// between the two sends it again, harmlessly. Rows stay in Users.dat in any case.
 //
-// The tables forwarded are listed in one place (forwardedTables in forwarding.cpp): a further
+// The tables forwarded are listed in one place (forwardScores in forwarding.cpp): a further
 // table of Users.dat goes the same way with its own row reader and server call.
 
 #include <QString>
@@ -28,8 +28,9 @@ struct ForwardResult {
     QString error;
 };
 
-// Sends every row of `path` not marked yet, in stored order, and marks each after the server
-// took it. `afterSend` runs after each send, before the mark (a test seam for crashes).
+// Sends every score row and then every answer row of `path` not marked yet, in stored order, and
+// marks each after the server took it. `afterSend` runs after each send, before the mark (a test
+// seam for crashes).
 ForwardResult forwardScores(const QString& path, ClassroomServer& server,
                             const std::function<void()>& afterSend = {});
 

@@ -32,6 +32,9 @@ public:
         return tracking::readScores(profiles::userDatabasePath(), view, parent, node);
     }
     QString clear() override { return tracking::clearUserDatabase(profiles::userDatabasePath()); }
+    std::optional<std::vector<review::StoredAnswer>> answersOf(const std::string&) override {
+        return std::nullopt;
+    }
 };
 
 std::unique_ptr<UserDatabase> g_current;
@@ -45,6 +48,7 @@ std::unique_ptr<UserDatabase> makeLocalDatabase() {
 
 UserDatabase& current() {
     if (!g_current) {
+        review::setAnswerSource([](const std::string& name) { return current().answersOf(name); });
         const QString connection = classroomConnection();
         if (connection.isEmpty()) {
             g_current = makeLocalDatabase();

@@ -6,9 +6,11 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "profiles/user_store.h"
+#include "tracking/review_store.h"
 #include "tracking/score_store.h"
 
 namespace lrv::userdb {
@@ -42,9 +44,15 @@ public:
                                                         const QString& node) = 0;
     // Keeps a dated copy of profiles and scores and empties them. Returns where the copy is.
     virtual QString clear() = 0;
+
+    // The answers per phrase of student `name` when they are kept elsewhere than in this
+    // machine's file (the server, read with the password typed at this session's login);
+    // nullopt for the file itself, or when the server cannot give them now.
+    virtual std::optional<std::vector<review::StoredAnswer>> answersOf(const std::string& name) = 0;
 };
 
 // The session's user database: the classroom server when one is set (classroom.h), else the file.
+// The review set reads its answers through it (review::setAnswerSource).
 UserDatabase& current();
 // From now on this session uses this machine's own file (the server could not be reached).
 void useLocalDatabase();

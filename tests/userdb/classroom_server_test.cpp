@@ -10,6 +10,7 @@
 #include "classroom_fixture.h"
 #include "userdb/classroom.h"
 #include "userdb/classroom_commands.h"
+#include "userdb/server/classroom_schema.h"
 
 namespace lrv {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(ClassroomServerTest, InitSaysWhatItDidAndASecondRunChangesNothing) {
     QString output;
     ASSERT_EQ(command(QStringLiteral("--classroom-init"), {connection}, output), 0)
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Created the schema \"lorvanta\" (version 1)")))
+    EXPECT_TRUE(output.contains(QStringLiteral("Created the schema \"lorvanta\" (version 2)")))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("lorvanta_client")));
     ASSERT_EQ(command(QStringLiteral("--classroom-init"), {connection}, output), 0);
@@ -61,6 +62,51 @@ TEST_F(ClassroomServerTest, InitSaysWhatItDidAndASecondRunChangesNothing) {
     // A wrong number of arguments says how the command is used.
     EXPECT_EQ(command(QStringLiteral("--classroom-init"), {}, output), 2);
     EXPECT_TRUE(output.contains(QStringLiteral("usage:")));
+}
+
+TEST_F(ClassroomServerTest, InitUpgradesAServerOfTheFirstVersionAndRefusesANewerOne) {
+    const QString old = QStringLiteral("old_") + database;
+    server().sql(QStringLiteral("CREATE DATABASE %1").arg(old));
+    QString firstVersion = QString::fromUtf8(userdb::kClassroomSchemaSql);
+    firstVersion.replace(QStringLiteral("@crypto@"), QStringLiteral("lorvanta"));
+    server().sql(QStringLiteral("CREATE SCHEMA lorvanta; "
+                                "CREATE EXTENSION pgcrypto WITH SCHEMA lorvanta; ") +
+                     firstVersion +
+                     QStringLiteral("SELECT lorvanta.add_profile('Ada', 'Admin', 'ADA ADMIN', "
+                                    "'KEY', 1);"),
+                 old);
+    const QString machine =
+        server().tcpConnection(QStringLiteral("machine"), kMachinePassword, old);
+    std::string text;
+    EXPECT_EQ(failureOf([&] { client(machine)->listProfiles(); }, &text),
+              ServerError::Kind::Schema);
+    EXPECT_NE(text.find("is of version 1"), std::string::npos) << text;
+
+    QString output;
+    ASSERT_EQ(command(QStringLiteral("--classroom-init"), {server().superConnection(old)}, output),
+              0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("from version 1 to version 2")))
+        << output.toStdString();
+    auto c = client(machine);
+    ASSERT_EQ(c->listProfiles().size(), 1u);
+    EXPECT_TRUE(c->checkPassword(1, "KEY"));
+    EXPECT_EQ(c->addAnswer(
+                  {"k", "ADA ADMIN", "Ada Admin", "food.sub", 1, true, "2026-12-10", "09:00:00"}),
+              userdb::AddScoreResult::Stored);
+    EXPECT_EQ(c->studentAnswers("ADA ADMIN", "KEY").size(), 1u);
+    ASSERT_EQ(command(QStringLiteral("--classroom-init"), {server().superConnection(old)}, output),
+              0);
+    EXPECT_TRUE(output.contains(QStringLiteral("nothing was changed"))) << output.toStdString();
+
+    // A server newer than this program is left as it is.
+    server().sql(
+        QStringLiteral("UPDATE lorvanta.settings SET value = '3' WHERE name = 'schema_version'"),
+        old);
+    EXPECT_NE(command(QStringLiteral("--classroom-init"), {server().superConnection(old)}, output),
+              0);
+    EXPECT_TRUE(output.contains(QStringLiteral("is of version 3"))) << output.toStdString();
+    EXPECT_EQ(server().sql(QStringLiteral("SELECT count(*) FROM lorvanta.answers"), old), "1");
 }
 
 TEST_F(ClassroomServerTest, TheMachinesRoleReadsNoTableAndNoScoresWithoutTheAdministrator) {
@@ -253,7 +299,7 @@ TEST_F(ClassroomServerTest, AServerThatCannotBeUsedGivesAClearMessageAndDoesNoth
     server().sql(QStringLiteral("CREATE DATABASE other_%1").arg(database));
     client(server().superConnection(QStringLiteral("other_") + database))->initialise();
     server().sql(
-        QStringLiteral("UPDATE lorvanta.settings SET value = '2' WHERE name = 'schema_version'"),
+        QStringLiteral("UPDATE lorvanta.settings SET value = '3' WHERE name = 'schema_version'"),
         QStringLiteral("other_") + database);
     server().sql(QStringLiteral("CREATE DATABASE empty_%1").arg(database));
     const int serverPort = server().port();
@@ -273,7 +319,7 @@ TEST_F(ClassroomServerTest, AServerThatCannotBeUsedGivesAClearMessageAndDoesNoth
          ServerError::Kind::Unreachable, "Connection refused"},
         {server().tcpConnection(QStringLiteral("machine"), kMachinePassword,
                                 QStringLiteral("other_") + database),
-         ServerError::Kind::Schema, "is of version 2; this program works with version 1"},
+         ServerError::Kind::Schema, "is of version 3; this program works with version 2"},
         {server().tcpConnection(QStringLiteral("machine"), kMachinePassword,
                                 QStringLiteral("empty_") + database),
          ServerError::Kind::Schema, "--classroom-init"},

@@ -208,4 +208,118 @@ GRANT EXECUTE ON FUNCTION
 TO lorvanta_client;
 )SQL";
 
+// Version 2: answers per phrase, forwarded like the scores and read back one student at a time
+// (that student's password or the administrator's). Renaming a profile now carries its rows'
+// names with it, and clearing copies the answers too. Applied on top of version 1, both to a
+// new server and to one set up before.
+const char* const kClassroomUpgradeTo2Sql = R"SQL(
+CREATE TABLE lorvanta.answers (
+    id bigserial PRIMARY KEY,
+    row_key text NOT NULL UNIQUE,
+    profile_id bigint NOT NULL REFERENCES lorvanta.profiles,
+    t_name text, subject_file text, phrase bigint, right_answer boolean,
+    n_date text, n_time text,
+    received timestamptz NOT NULL DEFAULT now());
+CREATE INDEX answers_due ON lorvanta.answers (profile_id, subject_file, phrase, n_date, n_time, id);
+
+-- 1 stored, 0 stored before (the same row key), -1 no profile of that name.
+CREATE FUNCTION lorvanta.add_answer(p_row_key text, p_name_key text, p_name text,
+                                    p_subject_file text, p_phrase bigint, p_right boolean,
+                                    p_date text, p_time text)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = lorvanta, pg_temp AS $$
+DECLARE pid bigint; n integer;
+BEGIN
+    PERFORM pg_advisory_xact_lock_shared(hashtext('lorvanta.scores'));
+    SELECT id INTO pid FROM lorvanta.profiles WHERE name_key = p_name_key;
+    IF NOT FOUND THEN
+        RETURN -1;
+    END IF;
+    INSERT INTO lorvanta.answers (row_key, profile_id, t_name, subject_file, phrase,
+                                  right_answer, n_date, n_time)
+    VALUES (p_row_key, pid, p_name, p_subject_file, p_phrase, p_right, p_date, p_time)
+    ON CONFLICT (row_key) DO NOTHING;
+    GET DIAGNOSTICS n = ROW_COUNT;
+    RETURN n;
+END
+$$;
+
+-- One student's answers phrase by phrase, each phrase's in the order they arrived. Needs that
+-- student's password or the administrator's; no such student reads as not allowed too.
+CREATE FUNCTION lorvanta.student_answers(p_name_key text, p_password text)
+RETURNS TABLE (subject_file text, phrase bigint, right_answer boolean, n_date text, n_time text)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = lorvanta, pg_temp AS $$
+DECLARE pid bigint; h text;
+BEGIN
+    SELECT p.id, p.password_hash INTO pid, h FROM lorvanta.profiles p WHERE p.name_key = p_name_key;
+    IF NOT FOUND OR NOT lorvanta.password_ok(h, p_password) THEN
+        PERFORM lorvanta.admin_check(p_password);
+    END IF;
+    RETURN QUERY SELECT a.subject_file, a.phrase, a.right_answer, a.n_date, a.n_time
+                 FROM lorvanta.answers a WHERE a.profile_id = pid
+                 ORDER BY a.subject_file, a.phrase, a.id;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION lorvanta.update_profile(p_id bigint, p_old text, p_first text,
+                                                   p_last text, p_key text, p_password text,
+                                                   p_face integer)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = lorvanta, pg_temp AS $$
+DECLARE h text;
+BEGIN
+    SELECT password_hash INTO h FROM lorvanta.profiles WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND OR NOT lorvanta.password_ok(h, p_old) THEN
+        RETURN 1;
+    END IF;
+    BEGIN
+        UPDATE lorvanta.profiles
+        SET first_name = p_first, last_name = p_last, name_key = p_key,
+            password_hash = lorvanta.hash_of(p_password), face = p_face
+        WHERE id = p_id;
+    EXCEPTION WHEN unique_violation THEN
+        RETURN 2;
+    END;
+    UPDATE lorvanta.scores SET t_name = p_first || ' ' || p_last WHERE profile_id = p_id;
+    UPDATE lorvanta.answers SET t_name = p_first || ' ' || p_last WHERE profile_id = p_id;
+    RETURN 0;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION lorvanta.admin_clear(p_password text) RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = lorvanta, pg_temp AS $$
+DECLARE copy text; n integer := 1;
+BEGIN
+    PERFORM lorvanta.admin_check(p_password);
+    IF NOT pg_try_advisory_xact_lock(hashtext('lorvanta.scores')) THEN
+        RAISE EXCEPTION 'Another machine is writing a score just now; nothing was cleared.'
+            USING ERRCODE = '55P03';
+    END IF;
+    copy := 'cleared_' || to_char(clock_timestamp(), 'YYYY_MM_DD_HH24_MI_SS');
+    WHILE to_regclass('lorvanta.' || quote_ident(copy || '_scores')) IS NOT NULL LOOP
+        n := n + 1;
+        copy := 'cleared_' || to_char(clock_timestamp(), 'YYYY_MM_DD_HH24_MI_SS') || '_' || n;
+    END LOOP;
+    EXECUTE format('CREATE TABLE lorvanta.%I AS SELECT * FROM lorvanta.profiles', copy || '_profiles');
+    EXECUTE format('CREATE TABLE lorvanta.%I AS SELECT * FROM lorvanta.scores', copy || '_scores');
+    EXECUTE format('CREATE TABLE lorvanta.%I AS SELECT * FROM lorvanta.answers', copy || '_answers');
+    DELETE FROM lorvanta.answers;
+    DELETE FROM lorvanta.scores;
+    DELETE FROM lorvanta.profiles;
+    RETURN copy;
+END
+$$;
+
+REVOKE ALL ON ALL TABLES IN SCHEMA lorvanta FROM PUBLIC;
+REVOKE ALL ON ALL SEQUENCES IN SCHEMA lorvanta FROM PUBLIC;
+REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA lorvanta FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION
+    lorvanta.add_answer(text, text, text, text, bigint, boolean, text, text),
+    lorvanta.student_answers(text, text),
+    lorvanta.update_profile(bigint, text, text, text, text, text, integer),
+    lorvanta.admin_clear(text)
+TO lorvanta_client;
+UPDATE lorvanta.settings SET value = '2' WHERE name = 'schema_version';
+)SQL";
+
 }  // namespace lrv::userdb

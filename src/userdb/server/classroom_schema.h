@@ -9,6 +9,9 @@ inline constexpr const char* kClassroomClientRole = "lorvanta_client";
 
 // Creates tables, functions and grants in the new schema; "@crypto@" is to be replaced by the
 // schema that holds pgcrypto.
+// The first version's schema; a new server gets it and then every upgrade after it.
 extern const char* const kClassroomSchemaSql;
+// From version 1 to 2 (answers per phrase).
+extern const char* const kClassroomUpgradeTo2Sql;
 
 }  // namespace lrv::userdb

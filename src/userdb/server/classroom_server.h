@@ -16,7 +16,7 @@
 namespace lrv::userdb {
 
 // The schema version this program works with; the server stores its own.
-inline constexpr int kClassroomSchemaVersion = 1;
+inline constexpr int kClassroomSchemaVersion = 2;
 
 class ServerError : public std::runtime_error {
 public:
@@ -53,6 +53,27 @@ struct ServerScore {
     std::optional<std::string> numberScore;
     std::optional<std::string> date;
     std::optional<std::string> time;
+};
+
+// One answer row (tblAnswers) of a machine's user database, as it travels to the server.
+struct ServerAnswer {
+    std::string rowKey;
+    std::string nameKey;
+    std::string name;
+    std::string subjectFile;
+    long long phrase = 0;
+    bool right = false;
+    std::string date;
+    std::string time;
+};
+
+// One answer of a student as the server returns it.
+struct ServerAnswerLine {
+    std::string subjectFile;
+    long long phrase = 0;
+    bool right = false;
+    std::string date;
+    std::string time;
 };
 
 // One line of the score viewer's list, as stored (formatting is the viewer's).
@@ -98,6 +119,12 @@ public:
                                const std::string& nameKey, const std::string& password,
                                int face) = 0;
     virtual AddScoreResult addScore(const ServerScore& score) = 0;
+    virtual AddScoreResult addAnswer(const ServerAnswer& answer) = 0;
+    // The answers of the student `nameKey`, phrase by phrase (subject file, phrase number), each
+    // phrase's in the order they arrived. `password` is that student's or the administrator's;
+    // throws ServerError::NotAllowed otherwise.
+    virtual std::vector<ServerAnswerLine> studentAnswers(const std::string& nameKey,
+                                                         const std::string& password) = 0;
 
     // The administrator's calls: each checks `adminPassword` against the first profile on the
     // server and throws ServerError::NotAllowed when it is not right.
@@ -113,8 +140,9 @@ public:
     // name of the copy. Throws ServerError::Busy while another machine writes a score.
     virtual std::string clearAll(const std::string& adminPassword) = 0;
 
-    // Creates the schema, the client role and its grants; returns what it did, line by line.
-    // Connects without checking the version.
+    // Creates the schema, the client role and its grants, or brings a schema of an older
+    // version up to this one; returns what it did, line by line. Connects without checking the
+    // version; throws ServerError::Schema for a schema newer than this program.
     virtual std::vector<std::string> initialise() = 0;
 };
 

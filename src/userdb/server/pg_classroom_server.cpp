@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ namespace lrv::userdb {
 namespace {
 
 using Kind = ServerError::Kind;
+
+// The upgrades after version 1, in order: [i] brings version i + 1 to i + 2.
+const char* const kUpgrades[] = {kClassroomUpgradeTo2Sql};
+static_assert(std::size(kUpgrades) == kClassroomSchemaVersion - 1);
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -129,11 +134,27 @@ public:
         const Result r = call("SELECT lorvanta.add_score($1, $2, $3, $4, $5, $6, $7, $8, $9)",
                               {s.rowKey, s.nameKey, s.name, s.activity, s.subject, s.textScore,
                                s.numberScore, s.date, s.time});
-        const std::string status = valueOf(r.get(), 0, 0);
-        if (status == "-1") {
-            return AddScoreResult::UnknownProfile;
+        return addResult(valueOf(r.get(), 0, 0));
+    }
+
+    AddScoreResult addAnswer(const ServerAnswer& a) override {
+        const Result r = call("SELECT lorvanta.add_answer($1, $2, $3, $4, $5, $6, $7, $8)",
+                              {a.rowKey, a.nameKey, a.name, a.subjectFile, std::to_string(a.phrase),
+                               std::string(a.right ? "true" : "false"), a.date, a.time});
+        return addResult(valueOf(r.get(), 0, 0));
+    }
+
+    std::vector<ServerAnswerLine> studentAnswers(const std::string& nameKey,
+                                                 const std::string& password) override {
+        const Result r =
+            call("SELECT * FROM lorvanta.student_answers($1, $2)", {nameKey, password});
+        std::vector<ServerAnswerLine> lines;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            lines.push_back({valueOf(r.get(), i, 0), std::stoll(valueOf(r.get(), i, 1)),
+                             valueOf(r.get(), i, 2) == "t", valueOf(r.get(), i, 3),
+                             valueOf(r.get(), i, 4)});
         }
-        return status == "1" ? AddScoreResult::Stored : AddScoreResult::AlreadyThere;
+        return lines;
     }
 
     std::vector<ServerStudent> students(const std::string& adminPassword) override {
@@ -182,8 +203,16 @@ public:
         open(false);
         std::vector<std::string> done;
         Result r = exec("SELECT to_regnamespace('lorvanta') IS NOT NULL", {});
-        if (valueOf(r.get(), 0, 0) == "t") {
-            checkVersion();
+        const bool exists = valueOf(r.get(), 0, 0) == "t";
+        const int from = exists ? storedVersion() : 1;
+        if (exists && (from < 1 || from > kClassroomSchemaVersion)) {
+            throw ServerError(Kind::Schema, "The classroom data on " + describe() +
+                                                " is of version " + std::to_string(from) +
+                                                "; this program works with version " +
+                                                std::to_string(kClassroomSchemaVersion) +
+                                                " and changes nothing there.");
+        }
+        if (exists && from == kClassroomSchemaVersion) {
             done.push_back("The classroom schema \"lorvanta\" of version " +
                            std::to_string(kClassroomSchemaVersion) + " exists already on " +
                            describe() + "; nothing was changed.");
@@ -191,39 +220,75 @@ public:
         }
         exec("BEGIN", {});
         try {
-            r = exec("SELECT 1 FROM pg_roles WHERE rolname = 'lorvanta_client'", {});
-            if (PQntuples(r.get()) == 0) {
-                exec("CREATE ROLE lorvanta_client NOLOGIN", {});
-                done.push_back(
-                    "Created the role \"lorvanta_client\" (no login): grant it to the "
-                    "role the machines log in with.");
+            if (!exists) {
+                r = exec("SELECT 1 FROM pg_roles WHERE rolname = 'lorvanta_client'", {});
+                if (PQntuples(r.get()) == 0) {
+                    exec("CREATE ROLE lorvanta_client NOLOGIN", {});
+                    done.push_back(
+                        "Created the role \"lorvanta_client\" (no login): grant it to the "
+                        "role the machines log in with.");
+                }
+                exec("CREATE SCHEMA lorvanta", {});
+                exec("CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA lorvanta", {});
+                execSchema(kClassroomSchemaSql);
+            } else {
+                // One upgrade at a time; a second machine upgrading at once waits here.
+                exec("LOCK TABLE lorvanta.settings IN EXCLUSIVE MODE", {});
+                if (storedVersion() != from) {
+                    throw ServerError(Kind::Other, "Another upgrade ran at the same time.");
+                }
             }
-            exec("CREATE SCHEMA lorvanta", {});
-            exec("CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA lorvanta", {});
-            r = exec(
-                "SELECT quote_ident(extnamespace::regnamespace::text) FROM pg_extension "
-                "WHERE extname = 'pgcrypto'",
-                {});
-            const std::string crypto = valueOf(r.get(), 0, 0);
-            std::string sql = kClassroomSchemaSql;
-            for (std::size_t at = sql.find("@crypto@"); at != std::string::npos;
-                 at = sql.find("@crypto@", at)) {
-                sql.replace(at, 8, crypto);
+            for (int v = from; v < kClassroomSchemaVersion; ++v) {
+                execSchema(kUpgrades[v - 1]);
             }
-            exec(sql, {});
             exec("COMMIT", {});
         } catch (...) {
             PQexec(m_conn, "ROLLBACK");
             throw;
         }
-        done.push_back("Created the schema \"lorvanta\" (version " +
-                       std::to_string(kClassroomSchemaVersion) +
-                       "): tables profiles and scores, readable by no client role.");
+        if (exists) {
+            done.push_back("Upgraded the schema \"lorvanta\" on " + describe() + " from version " +
+                           std::to_string(from) + " to version " +
+                           std::to_string(kClassroomSchemaVersion) +
+                           ": added the table answers and its functions.");
+        } else {
+            done.push_back("Created the schema \"lorvanta\" (version " +
+                           std::to_string(kClassroomSchemaVersion) +
+                           "): tables profiles, scores and answers, readable by no client role.");
+        }
         done.push_back("Granted \"lorvanta_client\" the use of the classroom functions only.");
         return done;
     }
 
 private:
+    static AddScoreResult addResult(const std::string& status) {
+        if (status == "-1") {
+            return AddScoreResult::UnknownProfile;
+        }
+        return status == "1" ? AddScoreResult::Stored : AddScoreResult::AlreadyThere;
+    }
+
+    // Runs `sql` with the schema of pgcrypto in place of "@crypto@".
+    void execSchema(std::string sql) {
+        const Result r = exec(
+            "SELECT quote_ident(extnamespace::regnamespace::text) FROM pg_extension "
+            "WHERE extname = 'pgcrypto'",
+            {});
+        const std::string crypto = valueOf(r.get(), 0, 0);
+        for (std::size_t at = sql.find("@crypto@"); at != std::string::npos;
+             at = sql.find("@crypto@", at)) {
+            sql.replace(at, 8, crypto);
+        }
+        exec(sql, {});
+    }
+
+    // The version the schema holds; 0 when it cannot be read.
+    int storedVersion() {
+        const Result r =
+            exec("SELECT value::integer FROM lorvanta.settings WHERE name = 'schema_version'", {});
+        return PQntuples(r.get()) == 1 ? std::atoi(PQgetvalue(r.get(), 0, 0)) : 0;
+    }
+
     void open(bool checkSchema) {
         if (m_conn != nullptr && PQstatus(m_conn) == CONNECTION_OK) {
             return;
