@@ -148,6 +148,11 @@ void ActivityPanel::layOut(int count) {
         button->setCursor(Qt::PointingHandCursor);
         // Reached with Tab like the side menu's entries; a click does not leave a focus frame.
         button->setFocusPolicy(Qt::TabFocus);
+        if (i > 0) {
+            // Tab goes from one activity to the next, not to wherever the button was made (both
+            // must take focus already, or the order is not changed).
+            QWidget::setTabOrder(w.btnAct[static_cast<size_t>(i - 1)], button);
+        }
         button->installEventFilter(this);
         button->show();
     }
@@ -222,7 +227,16 @@ void ActivityPanel::buttonMouseUp(int k, bool inside) {
 }
 
 void ActivityPanel::btnAct_Click(int index) {
+    // The launch disables the window for a moment, which takes the keyboard from the button: a
+    // keyboard user finds it where it was.
+    QWidget* button = index >= 0 && index < static_cast<int>(m_window.btnAct.size())
+                          ? m_window.btnAct[static_cast<size_t>(index)]
+                          : nullptr;
+    const bool hadKeyboard = button != nullptr && button->hasFocus();
     m_launcher->launch(m_window.FileAct.List(index));
+    if (hadKeyboard && m_window.isEnabled() && !button->hasFocus()) {
+        button->setFocus(Qt::TabFocusReason);
+    }
 }
 
 int ActivityPanel::buttonIndex(QObject* object) const {

@@ -318,8 +318,10 @@ TEST_F(Catalogue, TheKeyboardReachesLightsAndStartsEachActivityByItsName) {
     EXPECT_EQ(port.startedPrograms()[0].program, m_activities + "Flash_cards.exe");
     EXPECT_EQ(port.sounds().size(), 1u) << "the click sounds once, as for a press";
 
+    ASSERT_EQ(QApplication::focusWidget(), first) << "the keyboard stays on the button";
     QTest::keyClick(first, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), second);
+    ASSERT_EQ(QApplication::focusWidget(), second)
+        << QApplication::focusWidget()->objectName().toStdString();
     EXPECT_EQ(buttonColor(1), QColor(Qt::yellow).rgb());
     EXPECT_EQ(buttonColor(0), QColor(Qt::blue).rgb());
     QTest::keyClick(second, Qt::Key_Space);

@@ -157,7 +157,7 @@ TEST_F(Launch, AFailureWhileCheckingAVirtualSubjectIsShownAndStartsNothing) {
     const int subject = childByText(file, QStringLiteral("Words"));
     tree().clickNode(subject);
     // The check reads caption 127, which a caption table cut short lacks.
-    Captions.redim(127);
+    setUpCourse(125);  // bounds up to 126
     port.answerNext(MsgAnswer::OK);
     panel().btnAct_Click(0);
     ASSERT_EQ(port.messages().size(), 1u);
