@@ -8,6 +8,7 @@
 
 #include "mainwindow/presentation.h"
 #include "mainwindow/presentation_fixture.h"
+#include "platform/toolkit/twips.h"
 
 namespace lrv {
 namespace {
@@ -54,6 +55,8 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
     w.ImgON.add(filled(Qt::yellow), 1);
     w.LastActIndex = 0;
     QLabel* button = w.btnAct[0];
+    // One row of buttons, as Get_Activities lays out one or two: the holder shows below the grid.
+    w.picActs->resize(w.picActs->width(), px(1175));
     const auto buttonColour = [button] { return button->pixmap().toImage().pixel(2, 2); };
 
     enum Slide { None, In, Out };

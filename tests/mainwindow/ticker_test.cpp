@@ -196,7 +196,7 @@ TEST_F(TickerTest, EachTextSetsItsOwnReadingPause) {
     // Lengths whose pauses differ from each other and from the preset 1,500 ms.
     const QString longest(500, QLatin1Char('x'));
     seedDraws({0.0});  // TipIndex starts at 0: the tips come in order
-    load({}, {"a", "twelve chars", longest, "abc"});
+    load({}, {"a", "twelve chars", longest.toStdString(), "abc"});
     firstTurn();
     struct Case {
         QString text;
