@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from journey import PRODUCT  # noqa: E402
+from journey import PRODUCT, private_env  # noqa: E402
 from xsession import StepFailed, XSession, missing_tools, stop_process, wait_until  # noqa: E402
 
 SKIPPED = 77
@@ -57,7 +57,7 @@ class Run:
             if not os.path.isfile(needed):
                 raise StepFailed(f"{needed} is missing: build the program and the activities first")
         shutil.rmtree(self.work, ignore_errors=True)
-        for name in ("home", "config", "runtime", "tmp"):
+        for name in ("home", "config", "data", "runtime", "tmp"):
             os.makedirs(os.path.join(self.work, name), mode=0o700)
         # The template has the user tables, empty: a user database as a first start makes it.
         shutil.copy(template, self.users)
@@ -75,21 +75,7 @@ class Run:
         return path
 
     def env(self):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "SDL_", "LRV_"))}
-        env.update({
-            "DISPLAY": self.x.display,
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": os.path.join(self.work, "home"),
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
-            "TMPDIR": self.tmp,
-            "SDL_AUDIODRIVER": "dummy",
-            "ASAN_OPTIONS": "detect_leaks=0",
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
-        })
-        return env
+        return private_env(self.build, self.x.display, self.work, self.tmp)
 
     def scores(self):
         result = subprocess.run(["sqlite3", "-batch", "-bail", self.users,
