@@ -107,8 +107,16 @@ class Run:
                 w for w in self.x.windows() if w.id not in before] or proc.poll() is not None)
             if proc.poll() is not None:
                 raise StepFailed(f"{what}: ended with status {proc.returncode} and no message")
-            self.x.focus(box[0])
-            self.x.key("Return")
+            # The box takes keys once it is drawn; a key that came too early is pressed again.
+            for _ in range(4):
+                time.sleep(0.5)
+                self.x.focus(box[0])
+                self.x.key("Return")
+                try:
+                    proc.wait(timeout=4)
+                    break
+                except subprocess.TimeoutExpired:
+                    continue
             status = self.ended(proc, what)
         finally:
             stop_process(proc)
@@ -137,14 +145,15 @@ class Run:
         self.x.start()
         good = f"~lrv{HANDLE}.txt"
         self.study_set(good)
-        self.study_set("foreign.txt", program_code="lrvspa")
+        self.study_set("foreign.txt", program_code="notacourse")
         expected = []
         for program, title, per_phrase, at_end in PROGRAMS:
             print(f"{program}: refused study sets", flush=True)
+            before = len(self.scores())
             self.refused(program, [], f"{program} without a study set")
             self.refused(program, ["~lrv9999.txt"], f"{program} with a study set that is not there")
             self.refused(program, ["foreign.txt"], f"{program} with another course's study set")
-            if self.scores():
+            if len(self.scores()) != before:
                 raise StepFailed(f"{program} wrote a score for a study set it refused")
             print(f"{program}: the bare name and the whole path", flush=True)
             self.runs(program, title, per_phrase, at_end, good, f"{program} with the bare name")
