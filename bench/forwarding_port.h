@@ -14,8 +14,8 @@ public:
         return m_real.messageBox(request);
     }
     void runModal(Form& form) override { m_real.runModal(form); }
-    void playSoundFile(const QString& path, int flags) override {
-        m_real.playSoundFile(path, flags);
+    bool playSoundFile(const QString& path, int flags) override {
+        return m_real.playSoundFile(path, flags);
     }
     void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override {
         m_real.playSoundMemory(std::move(wave), flags);

@@ -41,10 +41,11 @@ public:
         std::printf("unexpected message: %s\n", qPrintable(request.text));
         return MsgAnswer::OK;
     }
-    void playSoundFile(const QString& path, int flags) override {
+    bool playSoundFile(const QString& path, int flags) override {
         playCalledNs = timer.nsecsElapsed();
-        m_real.playSoundFile(path, flags | SoundFlags::Async);
+        const bool played = m_real.playSoundFile(path, flags | SoundFlags::Async);
         playStartedNs = timer.nsecsElapsed();
+        return played;
     }
     double monotonicSeconds() override {
         if (fakeClock) {

@@ -19,3 +19,14 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(e2e.bad_input PROPERTIES TIMEOUT 480 SKIP_RETURN_CODE 77 RESOURCE_LOCK x_journeys
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The activity programs as the main menu starts them: their own reading of the command line, the
+# refusal of study sets they cannot use (exit status 2) and a run to the end by keys
+# (tests/e2e/activity_programs.py).
+if(Python3_Interpreter_FOUND)
+  add_test(NAME e2e.activity_programs
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/activity_programs.py
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e.activity_programs PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                       RESOURCE_LOCK x_journeys ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include "activities/activity_launch.h"
 #include "activities/activity_layout.h"
@@ -82,6 +84,16 @@ QString ActivityPanel::configPath(const QString& folder, const QString& programF
     return folder + (dot < 0 ? programFile : programFile.left(dot)) + QStringLiteral(".cfg");
 }
 
+QString ActivityPanel::activityName(const QString& programFile) {
+    const qsizetype dot = programFile.indexOf(QLatin1Char('.'));
+    QString name = dot < 0 ? programFile : programFile.left(dot);
+    // "ListeningQuiz" reads as "Listening Quiz", "flash_cards" as "flash cards".
+    static const QRegularExpression wordStart(QStringLiteral("(?<=\\p{Ll})(?=\\p{Lu})"));
+    name.replace(wordStart, QStringLiteral(" "));
+    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return name.simplified();
+}
+
 QString ActivityPanel::pictureColumn(const QString& programCode) {
     static const QStringList spanish = {QStringLiteral("lrveng"), QStringLiteral("lrvfra"),
                                         QStringLiteral("lrvale"), QStringLiteral("lrvito")};
@@ -105,8 +117,12 @@ void ActivityPanel::Get_Activities() {
                                       pictureColumn(ProgramCode))) {
                 return;
             }
-            w.btnAct[static_cast<size_t>(i)]->setPixmap(w.ImgOFF.picture(i + 1));
-            w.btnAct[static_cast<size_t>(i)]->show();
+            QLabel* button = w.btnAct[static_cast<size_t>(i)];
+            button->setPixmap(w.ImgOFF.picture(i + 1));
+            // The picture carries the name; screen readers get it as text.
+            button->setAccessibleName(activityName(program));
+            button->setAccessibleDescription(Captions(15));
+            button->show();
             FrmSplash::prependStatus(Captions(8));
             DoEvents();
         }
@@ -130,6 +146,13 @@ void ActivityPanel::layOut(int count) {
         button->setScaledContents(true);
         button->setMouseTracking(true);
         button->setCursor(Qt::PointingHandCursor);
+        // Reached with Tab like the side menu's entries; a click does not leave a focus frame.
+        button->setFocusPolicy(Qt::TabFocus);
+        if (i > 0) {
+            // Tab goes from one activity to the next, not to wherever the button was made (both
+            // must take focus already, or the order is not changed).
+            QWidget::setTabOrder(w.btnAct[static_cast<size_t>(i - 1)], button);
+        }
         button->installEventFilter(this);
         button->show();
     }
@@ -204,7 +227,16 @@ void ActivityPanel::buttonMouseUp(int k, bool inside) {
 }
 
 void ActivityPanel::btnAct_Click(int index) {
+    // The launch disables the window for a moment, which takes the keyboard from the button: a
+    // keyboard user finds it where it was.
+    QWidget* button = index >= 0 && index < static_cast<int>(m_window.btnAct.size())
+                          ? m_window.btnAct[static_cast<size_t>(index)]
+                          : nullptr;
+    const bool hadKeyboard = button != nullptr && button->hasFocus();
     m_launcher->launch(m_window.FileAct.List(index));
+    if (hadKeyboard && m_window.isEnabled() && !button->hasFocus()) {
+        button->setFocus(Qt::TabFocusReason);
+    }
 }
 
 int ActivityPanel::buttonIndex(QObject* object) const {
@@ -231,6 +263,27 @@ bool ActivityPanel::eventFilter(QObject* watched, QEvent* event) {
                 buttonMouseDown(k);
                 return true;
             }
+            return false;
+        case QEvent::KeyPress: {
+            // Enter or Space starts the activity, as a click does.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                 key->key() == Qt::Key_Space) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (!key->isAutoRepeat()) {
+                    modMain::Play_Wave_Resource(QStringLiteral("click"), 1);
+                    btnAct_Click(k);
+                }
+                return true;
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+            // The focused button is lit as the one under the pointer is.
+            buttonMouseMove(k);
+            return false;
+        case QEvent::FocusOut:
+            Reset_Activity_Pictures();
             return false;
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);

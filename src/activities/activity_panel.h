@@ -42,6 +42,9 @@ public:
     // The configuration database of a program file: the folder, the name up to its first dot,
     // ".cfg".
     static QString configPath(const QString& folder, const QString& programFile);
+    // The name of an activity program for screen readers: its file name up to the first dot,
+    // words split at inner capitals and "_" ("ListeningQuiz.exe": "Listening Quiz").
+    static QString activityName(const QString& programFile);
     // "bSpanish" for the editions taught to Spanish speakers, "bEnglish" for the others.
     static QString pictureColumn(const QString& programCode);
 

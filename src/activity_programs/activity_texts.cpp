@@ -11,7 +11,7 @@ struct Pair {
     const char* spanish;
 };
 
-constexpr std::array<Pair, 23> kTexts = {{
+constexpr std::array<Pair, 28> kTexts = {{
     {"Flash cards", "Tarjetas"},
     {"Listening quiz", "Escucha y elige"},
     {"Turn the card", "Dar la vuelta"},
@@ -39,6 +39,12 @@ constexpr std::array<Pair, 23> kTexts = {{
      "Espacio: dar la vuelta   1: lo sabía   2: no   R: escuchar"},
     {"1-4: choose   R: hear again   Enter: next", "1-4: elegir   R: escuchar   Intro: siguiente"},
     {"Space", "Espacio"},
+    {"Question %1 of %2", "Pregunta %1 de %2"},
+    {"This phrase cannot be heard, so read it. Which is its translation?",
+     "Esta frase no se puede escuchar, así que léela. ¿Cuál es su traducción?"},
+    {"the right answer", "la respuesta correcta"},
+    {"your choice", "tu elección"},
+    {"Save the score again", "Guardar otra vez la puntuación"},
 }};
 
 }  // namespace

@@ -31,6 +31,11 @@ enum class Text {
     KeysFlashcards,
     KeysQuiz,
     SpaceKey,  // the key's name on the button that it works
+    QuestionOf,
+    CannotHear,
+    RightMark,
+    ChosenMark,
+    SaveAgain,
 };
 
 // The text in "English" or "Spanish" (the study set's line 4); any other language reads English.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
@@ -26,26 +28,52 @@ ActivityWindow::ActivityWindow(StudySetFile set, Text nameText)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    m_saveAgain = makeButton(say(Text::SaveAgain) + QStringLiteral("  [S]"));
+    m_saveAgain->setObjectName(QStringLiteral("btnSaveAgain"));
+    m_saveAgain->setVisible(false);
+    connect(m_saveAgain, &QPushButton::clicked, this, &ActivityWindow::saveScoreAgain);
 }
 
-void ActivityWindow::playPhrase(int i) {
-    if (i >= 0 && i < static_cast<int>(m_set.phrases.size())) {
-        modMain::Play_Sound(m_set.phrases[static_cast<size_t>(i)].soundFile,
-                            SoundFlags::Async | SoundFlags::NoDefault);
+bool ActivityWindow::playPhrase(int i) {
+    if (i < 0 || i >= static_cast<int>(m_set.phrases.size())) {
+        return false;
     }
+    const QString& file = m_set.phrases[static_cast<size_t>(i)].soundFile;
+    // A phrase without a recording has an empty sound file: nothing to hear, not even a beep.
+    const bool recorded = QFileInfo(file).size() > 0;
+    const bool played = modMain::Play_Sound(file, SoundFlags::Async | SoundFlags::NoDefault);
+    return recorded && played;
 }
 
 void ActivityWindow::finish(const Score& score) {
     if (m_scoreWritten) {
         return;
     }
+    m_finishing = true;
+    m_score = score;
     try {
         writeScoreRow(m_set, activityName(), score, clock());
         m_scoreWritten = true;
+        m_saveAgain->setVisible(false);
     } catch (const std::exception& e) {
         MsgBox(say(Text::ScoreNotSaved) + vbCrLf + vbCrLf + errorText(e), MsgButtons::OK,
                MsgIcon::Critical, activityName());
+        m_saveAgain->setVisible(true);
     }
+}
+
+void ActivityWindow::saveScoreAgain() {
+    if (m_finishing) {
+        finish(m_score);
+    }
+}
+
+void ActivityWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_S && m_finishing && !m_scoreWritten) {
+        saveScoreAgain();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QLabel* ActivityWindow::makeLabel(int points, bool bold) {

@@ -27,16 +27,24 @@ public:
     QString activityName() const { return say(m_nameText); }
     // True once the score row has been written.
     bool scoreWritten() const { return m_scoreWritten; }
+    // Tries again to write a score that could not be saved (the button shown after the
+    // failure, or the S key).
+    void saveScoreAgain();
 
     // The clock of the score row: the system port's, which tests set.
     std::function<QDateTime()> clock = [] { return sys().currentDateTime(); };
 
 protected:
-    // Plays the sound file of phrase i (from 0) without waiting.
-    void playPhrase(int i);
-    // Writes the score row (with the answers per phrase) once; a failure is shown and the
-    // window stays.
+    // Plays the sound file of phrase i (from 0) without waiting. False when it cannot be heard:
+    // the phrase has no recording (an empty file) or no sound device could be opened.
+    bool playPhrase(int i);
+    // Writes the score row (with the answers per phrase) once; a failure is shown, the window
+    // stays and offers to try again.
     void finish(const Score& score);
+    // The button that saves a failed score again; hidden until a save fails. The subclass
+    // places it in its layout.
+    QPushButton* saveAgainButton() const { return m_saveAgain; }
+    void keyPressEvent(QKeyEvent* event) override;
     // A label with the window's look.
     QLabel* makeLabel(int points, bool bold = false);
     QPushButton* makeButton(const QString& caption);
@@ -46,6 +54,9 @@ protected:
 private:
     Text m_nameText;
     bool m_scoreWritten = false;
+    bool m_finishing = false;  // finish() has run: a score waits to be written
+    Score m_score;
+    QPushButton* m_saveAgain = nullptr;
 };
 
 using ActivityFactory = std::function<std::unique_ptr<ActivityWindow>(StudySetFile)>;

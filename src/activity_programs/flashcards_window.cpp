@@ -38,6 +38,7 @@ FlashcardsWindow::FlashcardsWindow(StudySetFile set)
     layout->addWidget(m_turn);
     layout->addLayout(answers);
     layout->addWidget(m_hear);
+    layout->addWidget(saveAgainButton());
     layout->addWidget(m_close);
     layout->addWidget(keys);
 

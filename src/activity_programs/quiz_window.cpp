@@ -15,7 +15,12 @@ QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
       m_random(std::move(random)),
       m_generator(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay())) {
     m_progress = makeLabel(10);
+    m_progress->setObjectName(QStringLiteral("lblProgress"));
     m_question = makeLabel(16, true);
+    m_question->setObjectName(QStringLiteral("lblQuestion"));
+    m_shownPhrase = makeLabel(20, true);
+    m_shownPhrase->setObjectName(QStringLiteral("lblPhrase"));
+    m_shownPhrase->setVisible(false);
     m_feedback = makeLabel(14);
     m_feedback->setObjectName(QStringLiteral("lblFeedback"));
     m_hear = makeButton(say(Text::HearAgain) + QStringLiteral("  [R]"));
@@ -27,6 +32,7 @@ QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_progress);
     layout->addWidget(m_question);
+    layout->addWidget(m_shownPhrase);
     layout->addWidget(m_hear);
     for (int k = 0; k < kOptions; ++k) {
         m_buttons[size_t(k)] = makeButton(QString());
@@ -37,6 +43,7 @@ QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
     layout->addWidget(m_feedback);
     layout->addStretch();
     layout->addWidget(m_next);
+    layout->addWidget(saveAgainButton());
     layout->addWidget(m_close);
     layout->addWidget(keys);
 
@@ -78,8 +85,10 @@ void QuizWindow::showQuestion() {
         const auto j = std::min<qsizetype>(qsizetype(rnd() * double(i + 1)), i);
         m_options.swapItemsAt(i, j);
     }
-    m_progress->setText(say(Text::CardOf).arg(m_at + 1).arg(m_set.phrases.size()));
+    m_progress->setText(say(Text::QuestionOf).arg(m_at + 1).arg(m_set.phrases.size()));
     m_question->setText(say(Text::WhichTranslation));
+    m_shownPhrase->clear();
+    m_shownPhrase->setVisible(false);
     for (int k = 0; k < kOptions; ++k) {
         QPushButton* button = m_buttons[size_t(k)];
         button->setVisible(k < m_options.size());
@@ -87,11 +96,54 @@ void QuizWindow::showQuestion() {
         button->setText(k < m_options.size()
                             ? QStringLiteral("%1.  %2").arg(k + 1).arg(m_options[k])
                             : QString());
+        button->setStyleSheet(QString());
+        button->setAccessibleDescription(QString());
     }
     m_feedback->clear();
     m_next->setVisible(false);
     m_close->setVisible(false);
-    playPhrase(static_cast<int>(m_at));
+    if (!playPhrase(static_cast<int>(m_at))) {
+        showPhraseUnheard();
+    }
+}
+
+void QuizWindow::showPhraseUnheard() {
+    // Never a blind guess: what cannot be heard is read, and the question counts as asked.
+    m_question->setText(say(Text::CannotHear));
+    m_shownPhrase->setText(m_set.phrases[m_at].phrase);
+    m_shownPhrase->setVisible(true);
+}
+
+void QuizWindow::markOptions(int chosen) {
+    const QString right = rightAnswer();
+    for (int k = 0; k < m_options.size(); ++k) {
+        QPushButton* button = m_buttons[size_t(k)];
+        const bool isRight = m_options[k] == right;
+        const bool isChosen = k == chosen;
+        QStringList notes;
+        QString sign;
+        QString colour;
+        if (isRight) {
+            sign = QStringLiteral("\u2714 ");
+            colour = QStringLiteral("#1b7f3b");
+            notes << say(Text::RightMark);
+        } else if (isChosen) {
+            sign = QStringLiteral("\u2718 ");
+            colour = QStringLiteral("#b3261e");
+        }
+        if (isChosen) {
+            notes << say(Text::ChosenMark);
+        }
+        if (colour.isEmpty()) {
+            continue;
+        }
+        button->setText(sign + QStringLiteral("%1.  %2").arg(k + 1).arg(m_options[k]));
+        // Also while disabled: the marks stay readable until the next question.
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; }")
+                .arg(colour));
+        button->setAccessibleDescription(notes.join(QStringLiteral(", ")));
+    }
 }
 
 void QuizWindow::choose(int option) {
@@ -110,6 +162,7 @@ void QuizWindow::choose(int option) {
     for (QPushButton* button : m_buttons) {
         button->setEnabled(false);
     }
+    markOptions(option);
     m_next->setVisible(true);
 }
 
@@ -125,8 +178,8 @@ void QuizWindow::next() {
 }
 
 void QuizWindow::hearAgain() {
-    if (!m_finished) {
-        playPhrase(static_cast<int>(m_at));
+    if (!m_finished && !playPhrase(static_cast<int>(m_at))) {
+        showPhraseUnheard();
     }
 }
 

@@ -29,6 +29,8 @@ public:
     // The translation that is right for the current phrase.
     QString rightAnswer() const;
     bool answered() const { return m_answered; }
+    // True while the current phrase is shown because it could not be heard.
+    bool phraseShown() const { return m_shownPhrase != nullptr && !m_shownPhrase->isHidden(); }
     bool finished() const { return m_finished; }
     int rightCount() const { return m_right; }
 
@@ -37,6 +39,9 @@ protected:
 
 private:
     void showQuestion();
+    // Marks the right option and the chosen one, in colour, with a sign and for screen readers.
+    void markOptions(int chosen);
+    void showPhraseUnheard();
     void showEnd();
     double rnd();
 
@@ -51,6 +56,7 @@ private:
 
     QLabel* m_progress = nullptr;
     QLabel* m_question = nullptr;
+    QLabel* m_shownPhrase = nullptr;  // the phrase, when it cannot be heard
     QLabel* m_feedback = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
     QPushButton* m_hear = nullptr;

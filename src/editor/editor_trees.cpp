@@ -10,9 +10,9 @@
 #include "data/gui/subject_report.h"
 #include "data/subject_check.h"
 #include "editor/editor_captions.h"
-#include "editor/editor_sound.h"
 #include "editor/frm_custom_subject.h"
 #include "editor/virtual_store.h"
+#include "phrases/phrase_sound.h"
 #include "platform/dialogs.h"
 #include "platform/frm_msgbox.h"
 #include "platform/toolkit/progress_pump.h"
@@ -91,12 +91,13 @@ void EditorTrees::Load_Virtual_Tree() {
             const int folder =
                 tree.add(0, entry.left(entry.size() - 5), TreeImage::VirtualFileClosed);
             tree.setBold(folder, true);
+            setFolderFile(folder, entry);
             std::vector<ParentData> rows;
             try {
                 rows = readParents(VirtualSubjectsDir + entry);
             } catch (const std::exception& e) {
                 // Listed, so that the user sees it, but never opened for writing.
-                tree.setTag(folder, errorText(e));
+                tree.setTag(folder, makeTag({entry, errorText(e)}));
                 tree.setImage(folder, TreeImage::Unusable);
                 tree.setSelectedImage(folder, TreeImage::Unusable);
                 tree.setToolTip(folder, errorText(e));
@@ -168,7 +169,9 @@ QString EditorTrees::Selected_Tag_Item(int n) {
 }
 
 void EditorTrees::Hear_Selected_Phrase() {
-    playPhraseSound(Selected_Tag_Item(0), Selected_Tag_Item(1), Selected_Tag_Item(2));
+    // The main window's own hearing: the same messages, the same safe write of the sound file.
+    phrases::hearPhrase(Selected_Tag_Item(0), Selected_Tag_Item(1), Selected_Tag_Item(2),
+                        QStringLiteral("Hear_Selected_Phrase"));
 }
 
 void EditorTrees::subjectsMouseDown(Qt::MouseButton button, QPoint at) {
@@ -259,7 +262,11 @@ RightKind EditorTrees::kindOf(int node) const {
 }
 
 QString EditorTrees::folderFileName(int folderNode) const {
-    return m_window.TreeVirtual->text(folderNode) + QStringLiteral(".v") + LanguageCode;
+    return tagElement(m_window.TreeVirtual->tag(folderNode), 0);
+}
+
+void EditorTrees::setFolderFile(int folderNode, const QString& fileName) {
+    m_window.TreeVirtual->setTag(folderNode, makeTag({fileName}));
 }
 
 QString EditorTrees::folderPath(int folderNode) const {
@@ -268,7 +275,8 @@ QString EditorTrees::folderPath(int folderNode) const {
 
 QString EditorTrees::unusableReason(int folderNode) const {
     const TreeView& tree = *m_window.TreeVirtual;
-    return tree.isValid(folderNode) && tree.bold(folderNode) ? tree.tag(folderNode) : QString();
+    return tree.isValid(folderNode) && tree.bold(folderNode) ? tagElement(tree.tag(folderNode), 1)
+                                                             : QString();
 }
 
 bool EditorTrees::refuseUnusable(int folderNode, const QString& procedure) const {

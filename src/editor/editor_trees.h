@@ -49,10 +49,12 @@ public:
     // Enables the commands as the kind of the clicked node allows.
     void setButtons(RightKind clicked);
     void enableNewSubject(bool on);
-    // The folder file of a folder node.
+    // The folder file of a folder node: the file it was listed from, whatever its letter case,
+    // kept in its tag (element 0), never rebuilt from its text.
     QString folderPath(int folderNode) const;
     QString folderFileName(int folderNode) const;
-    // Why a folder node's file cannot be used; empty when it can.
+    void setFolderFile(int folderNode, const QString& fileName);
+    // Why a folder node's file cannot be used (its tag's element 1); empty when it can.
     QString unusableReason(int folderNode) const;
     // Reports an unusable folder with the common error box; true when it was one.
     bool refuseUnusable(int folderNode, const QString& procedure) const;

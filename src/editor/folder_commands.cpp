@@ -63,6 +63,7 @@ void FolderCommands::New_Folder() {
     }
     const int node = tree.add(0, name, TreeImage::VirtualFileClosed);
     tree.setBold(node, true);
+    m_window.trees().setFolderFile(node, name + extension());
     tree.select(node);
     m_window.trees().enableNewSubject(true);
     VirtualSubjectsChanged = true;
@@ -201,8 +202,11 @@ void FolderCommands::renameFolder(int node, const QString& name, bool& cancel) {
         refuse(Msg::InvalidFolderName, cancel);
         return;
     }
-    const QString oldPath = VirtualSubjectsDir + old + extension();
-    const QString newPath = VirtualSubjectsDir + name + extension();
+    // The file keeps its own extension: "Food.VGER" becomes "Drinks.VGER".
+    const QString oldFile = m_window.trees().folderFileName(node);
+    const QString newFile = name + oldFile.mid(oldFile.lastIndexOf(QLatin1Char('.')));
+    const QString oldPath = VirtualSubjectsDir + oldFile;
+    const QString newPath = VirtualSubjectsDir + newFile;
     bool nodeTaken = false;
     for (int i = 1; i <= tree.count(); ++i) {
         nodeTaken = nodeTaken || (i != node && tree.bold(i) && tree.text(i) == name);
@@ -213,6 +217,7 @@ void FolderCommands::renameFolder(int node, const QString& name, bool& cancel) {
     }
     try {
         renameFolderFile(oldPath, newPath);
+        m_window.trees().setFolderFile(node, newFile);
         VirtualSubjectsChanged = true;
     } catch (const std::exception& e) {
         cancel = true;

@@ -123,8 +123,8 @@ bool Download_File(const QString& url, const QString& localPath) {
     return sys().download(url, localPath);
 }
 
-void Play_Sound(const QString& path, int flags) {
-    sys().playSoundFile(path, flags);
+bool Play_Sound(const QString& path, int flags) {
+    return sys().playSoundFile(path, flags);
 }
 
 QString waveResourcePath(const QString& name) {

@@ -21,7 +21,8 @@ bool Is_Online();
 void Open_Web_Page(const QString& page);
 // Lets events run once, then downloads; false on failure, and then no file is left at path.
 bool Download_File(const QString& url, const QString& localPath);
-void Play_Sound(const QString& path, int flags);
+// True when the sound reached a sound device (see SystemPort::playSoundFile).
+bool Play_Sound(const QString& path, int flags);
 // Plays a WAVE resource of the program ("click"); throws std::runtime_error for an unknown name.
 void Play_Wave_Resource(const QString& name, int flags);
 // Gets the sound output ready for a WAVE resource after `delayMs` of the event loop, so that the

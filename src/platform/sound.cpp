@@ -176,7 +176,7 @@ void waitUntilPlayed(const Decoded& sound) {
     p.memory.reset();
 }
 
-void play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int flags) {
+bool play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int flags) {
     Decoded sound;
     decode(bytes, sound);
     bool isDefault = false;
@@ -186,18 +186,18 @@ void play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int f
                 SDL_ClearQueuedAudio(player().device);
             }
             player().memory.reset();
-            return;
+            return false;
         }
         static const QByteArray fallback = defaultSoundWave();
         decode(fallback, sound);
         keep.reset();
         isDefault = true;
         if (!sound.ok()) {
-            return;
+            return false;
         }
     }
     if (!start(sound, std::move(keep))) {
-        return;
+        return false;
     }
     if (isDefault) {
         ++player().defaults;
@@ -205,6 +205,7 @@ void play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int f
     if ((flags & SoundFlags::Async) == 0) {
         waitUntilPlayed(sound);
     }
+    return true;
 }
 
 void put16(QByteArray& out, quint16 v) {
@@ -249,13 +250,13 @@ QByteArray defaultSoundWave() {
     return wave;
 }
 
-void playFile(const QString& path, int flags) {
+bool playFile(const QString& path, int flags) {
     QByteArray bytes;
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
     }
-    play(bytes, nullptr, flags);
+    return play(bytes, nullptr, flags);
 }
 
 void playMemory(std::shared_ptr<const QByteArray> wave, int flags) {

@@ -13,7 +13,8 @@ namespace lrv::sound {
 // Plays a WAVE file; synchronous (returning when it has ended; windows repaint meanwhile, clicks
 // and keys wait) unless flags hold Async (1). A file that cannot be played (missing, not a WAVE, no
 // samples) plays the short default sound instead, unless flags hold NoDefault (2).
-void playFile(const QString& path, int flags);
+// True when the sound (or the default one) reached a sound device.
+bool playFile(const QString& path, int flags);
 // Plays a whole WAVE file held in memory; the bytes are kept alive until the sound is stopped
 // or replaced. Bytes that cannot be played are handled as a file that cannot be played.
 void playMemory(std::shared_ptr<const QByteArray> wave, int flags);

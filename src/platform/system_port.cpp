@@ -156,7 +156,9 @@ public:
         }
     }
 
-    void playSoundFile(const QString& path, int flags) override { sound::playFile(path, flags); }
+    bool playSoundFile(const QString& path, int flags) override {
+        return sound::playFile(path, flags);
+    }
     void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override {
         sound::playMemory(std::move(wave), flags);
     }

@@ -44,8 +44,9 @@ public:
     virtual void runModal(Form& form) = 0;
 
     // Plays a sound file; synchronous unless flags hold Async. A file that cannot be played
-    // plays the short default sound instead (unless NoDefault).
-    virtual void playSoundFile(const QString& path, int flags) = 0;
+    // plays the short default sound instead (unless NoDefault). True when a sound reached a
+    // sound device: false without one, or for an unplayable file with NoDefault.
+    virtual bool playSoundFile(const QString& path, int flags) = 0;
     // Plays a whole WAVE file held in memory; the port keeps `wave` alive while it plays.
     // A new sound cuts off the one playing.
     virtual void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) = 0;

@@ -2,12 +2,17 @@
 // configuration database, a broken configuration database, the scroll bar, pointer and press
 // feedback.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "activities/activities_fixture.h"
 #include "activities/activity_layout.h"
@@ -109,6 +114,52 @@ TEST_F(Catalogue, GetActivitiesLaysOutTheButtonsWithTheirPictures) {
         }
         EXPECT_FALSE(QFileInfo::exists(path("tmp/0X2341KLZX.dat")));
     }
+}
+
+// Each picture goes through the temporary picture file: written whole, read, deleted. A leftover
+// of that name (here a link to a file of the user's) is deleted first, never written through.
+TEST_F(Catalogue, PicturesPassThroughAFreshTemporaryFile) {
+    addPrograms(2);
+    const QString temp = path("tmp/0X2341KLZX.dat");
+    const QString users = path("precious.txt");
+    {
+        QFile f(users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(users, temp));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path("tmp")).constData(),
+                                  IN_CLOSE_WRITE | IN_DELETE),
+              0);
+    panel().Get_Activities();
+    EXPECT_TRUE(port.messages().empty());
+    // What happened to the file of that name, in order.
+    QStringList seen;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && QLatin1String(event->name) == QLatin1String("0X2341KLZX.dat")) {
+                seen << ((event->mask & IN_DELETE) != 0 ? QStringLiteral("deleted")
+                                                        : QStringLiteral("written"));
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    // The leftover goes first; then written and deleted once for each of the four pictures.
+    QStringList expected{QStringLiteral("deleted")};
+    for (int i = 0; i < 4; ++i) {
+        expected << QStringLiteral("written") << QStringLiteral("deleted");
+    }
+    EXPECT_EQ(seen, expected);
+    QFile kept(users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(buttonColor(1), QColor(Qt::blue).rgb());
 }
 
 // The pictures are read from the configuration database as they are: a temporary folder that
@@ -234,6 +285,55 @@ TEST_F(Catalogue, ThePointerLightsOneButtonAndAPressClicksAndLaunches) {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, 5));
     EXPECT_EQ(port.sounds().size(), 4u);
     EXPECT_EQ(port.startedPrograms().size(), 1u);
+}
+
+TEST_F(Catalogue, TheKeyboardReachesLightsAndStartsEachActivityByItsName) {
+    addActivity(QStringLiteral("Flash_cards.exe"));
+    addActivity(QStringLiteral("ListeningQuiz.exe"));
+    addSubject(QStringLiteral("words.ger"), 2);
+    build();
+    panel().Get_Activities();
+    main().show();
+    QApplication::setActiveWindow(&main());
+    tree().clickNode(childByText(1, QStringLiteral("Words")));
+    tree().setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tree().hasFocus());
+
+    // Tab goes from control to control until it reaches the first activity.
+    QLabel* first = main().btnAct[0];
+    QLabel* second = main().btnAct[1];
+    for (int i = 0; i < 40 && QApplication::focusWidget() != first; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(buttonColor(0), QColor(Qt::yellow).rgb()) << "the focused activity is lit";
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("Flash cards"));
+    EXPECT_EQ(second->accessibleName(), QStringLiteral("Listening Quiz"));
+    EXPECT_EQ(first->accessibleDescription(), QStringLiteral("C15"));
+
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_EQ(port.startedPrograms().size(), 1u);
+    EXPECT_EQ(port.startedPrograms()[0].program, m_activities + "Flash_cards.exe");
+    EXPECT_EQ(port.sounds().size(), 1u) << "the click sounds once, as for a press";
+
+    ASSERT_EQ(QApplication::focusWidget(), first) << "the keyboard stays on the button";
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second)
+        << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(buttonColor(1), QColor(Qt::yellow).rgb());
+    EXPECT_EQ(buttonColor(0), QColor(Qt::blue).rgb());
+    QTest::keyClick(second, Qt::Key_Space);
+    ASSERT_EQ(port.startedPrograms().size(), 2u);
+    EXPECT_EQ(port.startedPrograms()[1].program, m_activities + "ListeningQuiz.exe");
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(port.startedPrograms().size(), 3u);
+    // Other keys do nothing; leaving the button puts its resting picture back.
+    QTest::keyClick(second, Qt::Key_A);
+    EXPECT_EQ(port.startedPrograms().size(), 3u);
+    tree().setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(buttonColor(1), QColor(Qt::blue).rgb());
 }
 
 TEST_F(Catalogue, TheSplashTellsWhichActivityIsLoading) {

@@ -127,6 +127,50 @@ TEST_F(Launch, AVirtualSubjectWithAMissingSourceStartsWithTheUsablePhrases) {
     EXPECT_EQ(port.startedPrograms().size(), 1u);
 }
 
+TEST_F(Launch, AYesToTheMissingSourceOpensTheSubjectsPageAndTheActivityStillStarts) {
+    addSubject(QStringLiteral("kept.ger"), 2);
+    addVirtualFile(
+        QStringLiteral("Mine.vger"),
+        {{"Words", {{"kept.ger", 1, "x", "t1", "y"}, {"gone.ger", 1, "x", "lost", "y"}}}});
+    build();
+    const int file = childByText(0, QStringLiteral("Mine"));
+    tree().setExpanded(file, true);
+    const int subject = childByText(file, QStringLiteral("Words"));
+    port.setOnline(true);
+    port.answerNext(MsgAnswer::Yes);
+    launchFrom(subject);
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_EQ(port.messages()[0].request.buttons, MsgButtons::YesNo);
+    ASSERT_EQ(port.openedUrls().size(), 1u);
+    EXPECT_TRUE(port.openedUrls()[0].toString().endsWith(QStringLiteral("subjects.htm")))
+        << port.openedUrls()[0].toString().toStdString();
+    EXPECT_EQ(port.startedPrograms().size(), 1u);
+    EXPECT_EQ(studySetLines().size(), 15 + 4);
+}
+
+TEST_F(Launch, AFailureWhileCheckingAVirtualSubjectIsShownAndStartsNothing) {
+    addSubject(QStringLiteral("kept.ger"), 2);
+    addVirtualFile(QStringLiteral("Mine.vger"), {{"Words", {{"kept.ger", 1, "x", "t1", "y"}}}});
+    build();
+    const int file = childByText(0, QStringLiteral("Mine"));
+    tree().setExpanded(file, true);
+    const int subject = childByText(file, QStringLiteral("Words"));
+    tree().clickNode(subject);
+    // The check reads caption 127, which a caption table cut short lacks.
+    setUpCourse(125);  // bounds up to 126
+    port.answerNext(MsgAnswer::OK);
+    panel().btnAct_Click(0);
+    ASSERT_EQ(port.messages().size(), 1u);
+    const MessageRequest& shown = port.messages()[0].request;
+    EXPECT_EQ(shown.icon, MsgIcon::Warning);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("VIRTUALSUBJECT C6\r\n\r\n")))
+        << shown.text.toStdString();
+    EXPECT_GT(shown.text.size(), QStringLiteral("VIRTUALSUBJECT C6\r\n\r\n").size());
+    EXPECT_TRUE(port.startedPrograms().empty());
+    EXPECT_FALSE(QFileInfo::exists(modMain::studySetFilePath()));
+    EXPECT_TRUE(main().isEnabled());
+}
+
 TEST_F(Launch, TheRandomPhrasesSetWritesItsTenPhrasesFromSeveralSubjects) {
     addSubject(QStringLiteral("alpha.ger"), 5);
     addSubject(QStringLiteral("beta.ger"), 5);
@@ -348,6 +392,26 @@ TEST_F(Launch, ASoundFileThatCannotBeWrittenTakesTheOthersAlong) {
     EXPECT_TRUE(port.startedPrograms().empty());
     EXPECT_TRUE(main().isEnabled());
     EXPECT_FALSE(port.messages()[0].request.text.contains("C156"));  // not for want of room
+}
+
+TEST_F(Launch, AStudySetThatCannotBeRenamedIntoPlaceIsReportedAndLeavesNothing) {
+    addSubject(QStringLiteral("words.ger"), 3);
+    build();
+    // A folder holds the study set's name: the file is written aside, but cannot take the name.
+    ASSERT_TRUE(QDir().mkpath(modMain::studySetFilePath() + QStringLiteral("/inside")));
+    port.answerNext(MsgAnswer::OK);
+
+    launchFrom(installedNode(QStringLiteral("Words")));
+
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString text = port.messages()[0].request.text;
+    EXPECT_TRUE(text.contains("Write_Study_File: C160\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("renamed")) << text.toStdString();
+    EXPECT_TRUE(port.startedPrograms().empty());
+    EXPECT_TRUE(main().isEnabled());
+    // Neither the file written aside nor the sound files stay.
+    EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFileInfo(modMain::studySetFilePath()).isDir());
 }
 
 TEST_F(Launch, AFullTemporaryFolderSaysTheDiskIsFull) {

@@ -3,8 +3,10 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
 
 #include "activities/study_set.h"
 #include "activity_programs/flashcards_window.h"
@@ -131,6 +133,31 @@ protected:
             key(cards, Qt::Key_Space);
             key(cards, Qt::Key_1);
         }
+    }
+    static QString labelText(QWidget* w, const char* name) {
+        auto* label = w->findChild<QLabel*>(QLatin1String(name));
+        return label != nullptr ? label->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    static QPushButton* button(QWidget* w, const QString& name) {
+        return w->findChild<QPushButton*>(name);
+    }
+    static std::unique_ptr<QuizWindow> quiz(Programs& test) {
+        return test.open<QuizWindow>([](StudySetFile s) {
+            // Always the first option for a draw: the right answer moves with the shuffle.
+            return std::make_unique<QuizWindow>(std::move(s), [] { return 0.0; });
+        });
+    }
+    // The sound files played so far, by slot number (0 for another file).
+    std::vector<int> soundSlots() const {
+        std::vector<int> found;
+        for (const PlayedSound& s : port.sounds()) {
+            int slot = 0;
+            for (int n = 1; n <= 10; ++n) {
+                slot = s.path == modMain::studySoundFilePath(n) ? n : slot;
+            }
+            found.push_back(slot);
+        }
+        return found;
     }
 };
 
@@ -320,6 +347,129 @@ TEST_F(Programs, TheListeningQuizCountsTheRightChoicesInSpanish) {
     EXPECT_EQ(rows[0].numberScore, 60);
 }
 
+TEST_F(Programs, HearItAgainPlaysTheCurrentPhraseOnceMoreInBothPrograms) {
+    writeStudySet(QStringLiteral("English"), 3);
+    {
+        auto cards = open<FlashcardsWindow>(
+            [](StudySetFile s) { return std::make_unique<FlashcardsWindow>(std::move(s)); });
+        ASSERT_TRUE(cards);
+        EXPECT_EQ(soundSlots(), std::vector<int>({1}));
+        key(cards.get(), Qt::Key_R);
+        key(cards.get(), Qt::Key_Space);
+        key(cards.get(), Qt::Key_1);  // on to card 2, which is heard
+        for (QPushButton* b : cards->findChildren<QPushButton*>()) {
+            if (b->text().startsWith(QStringLiteral("Hear it again"))) {
+                b->click();
+            }
+        }
+        EXPECT_EQ(soundSlots(), std::vector<int>({1, 1, 2, 2}));
+        for (const PlayedSound& s : port.sounds()) {
+            EXPECT_EQ(s.flags, SoundFlags::Async | SoundFlags::NoDefault);
+        }
+    }
+    const size_t before = port.sounds().size();
+    auto window = quiz(*this);
+    ASSERT_TRUE(window);
+    key(window.get(), Qt::Key_1);
+    key(window.get(), Qt::Key_Return);  // question 2
+    key(window.get(), Qt::Key_R);
+    const std::vector<int> all = soundSlots();
+    EXPECT_EQ(std::vector<int>(all.begin() + std::ptrdiff_t(before), all.end()),
+              std::vector<int>({1, 2, 2}));
+    EXPECT_FALSE(window->phraseShown());
+}
+
+TEST_F(Programs, AQuizPhraseThatCannotBeHeardIsShownInstead) {
+    writeStudySet(QStringLiteral("English"), 3);
+    // Phrase 2 has no recording: its sound file is empty.
+    QFile(modMain::studySoundFilePath(2)).resize(0);
+    auto window = quiz(*this);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->phraseShown());
+    EXPECT_EQ(labelText(window.get(), "lblQuestion"),
+              QStringLiteral("Which is the translation of what you hear?"));
+    key(window.get(), Qt::Key_1);
+    key(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->phraseShown());
+    EXPECT_EQ(labelText(window.get(), "lblPhrase"), QStringLiteral("Satz 2"));
+    EXPECT_EQ(labelText(window.get(), "lblQuestion"),
+              QStringLiteral("This phrase cannot be heard, so read it. Which is its translation?"));
+    key(window.get(), Qt::Key_R);  // still nothing to hear
+    EXPECT_TRUE(window->phraseShown());
+    key(window.get(), Qt::Key_1);
+    key(window.get(), Qt::Key_Return);
+    EXPECT_FALSE(window->phraseShown()) << "phrase 3 is heard again";
+
+    // Without a sound device no phrase can be heard: every one is shown, and still counts.
+    port.setSoundOutput(false);
+    auto silent = quiz(*this);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(silent->phraseShown()) << n;
+        EXPECT_EQ(labelText(silent.get(), "lblPhrase"), QStringLiteral("Satz %1").arg(n));
+        key(silent.get(), Qt::Key(Qt::Key_1 + silent->options().indexOf(silent->rightAnswer())));
+        key(silent.get(), Qt::Key_Return);
+    }
+    EXPECT_TRUE(silent->finished());
+    ASSERT_EQ(scores().size(), 1u);
+    EXPECT_EQ(scores()[0].textScore, "3/3");
+}
+
+TEST_F(Programs, TheQuizCountsQuestionsInTheLearnersLanguage) {
+    for (const auto& [language, first, last] :
+         {std::tuple<QString, QString, QString>{"English", "Question 1 of 2", "Question 2 of 2"},
+          {"Spanish", "Pregunta 1 de 2", "Pregunta 2 de 2"}}) {
+        writeStudySet(language, 2);
+        auto window = quiz(*this);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(labelText(window.get(), "lblProgress"), first);
+        key(window.get(), Qt::Key_1);
+        key(window.get(), Qt::Key_Return);
+        EXPECT_EQ(labelText(window.get(), "lblProgress"), last);
+    }
+}
+
+TEST_F(Programs, AnAnswerMarksTheChosenAndTheRightOption) {
+    writeStudySet(QStringLiteral("English"), 4);
+    auto window = quiz(*this);
+    ASSERT_TRUE(window);
+    struct Case {
+        bool pickRight;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.pickRight);
+        const int right = int(window->options().indexOf(window->rightAnswer()));
+        ASSERT_GE(right, 0);
+        const int chosen = c.pickRight ? right : (right + 1) % 4;
+        for (int k = 0; k < 4; ++k) {
+            QPushButton* option = button(window.get(), QStringLiteral("btnOption%1").arg(k + 1));
+            EXPECT_TRUE(option->styleSheet().isEmpty()) << "unmarked before the answer";
+            EXPECT_TRUE(option->accessibleDescription().isEmpty());
+        }
+        key(window.get(), Qt::Key(Qt::Key_1 + chosen));
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            QPushButton* option = button(window.get(), QStringLiteral("btnOption%1").arg(k + 1));
+            const QString plain = QStringLiteral("%1.  %2").arg(k + 1).arg(window->options()[k]);
+            if (k == right) {
+                EXPECT_EQ(option->text(), QStringLiteral("\u2714 ") + plain);
+                EXPECT_TRUE(option->styleSheet().contains(QStringLiteral("#1b7f3b")));
+                EXPECT_EQ(option->accessibleDescription(),
+                          c.pickRight ? QStringLiteral("the right answer, your choice")
+                                      : QStringLiteral("the right answer"));
+            } else if (k == chosen) {
+                EXPECT_EQ(option->text(), QStringLiteral("\u2718 ") + plain);
+                EXPECT_TRUE(option->styleSheet().contains(QStringLiteral("#b3261e")));
+                EXPECT_EQ(option->accessibleDescription(), QStringLiteral("your choice"));
+            } else {
+                EXPECT_EQ(option->text(), plain);
+                EXPECT_TRUE(option->styleSheet().isEmpty());
+                EXPECT_TRUE(option->accessibleDescription().isEmpty());
+            }
+        }
+        key(window.get(), Qt::Key_Return);
+    }
+}
+
 TEST_F(Programs, AQuizOfTwoPhrasesOffersTwoTranslations) {
     writeStudySet(QStringLiteral("English"), 2);
     auto window =
@@ -387,6 +537,46 @@ TEST_F(Programs, AScoreThatCannotBeSavedIsReportedAndTheWindowStays) {
     EXPECT_TRUE(port.messages()[0].request.text.startsWith(
         QStringLiteral("Your score could not be saved:")));
     EXPECT_TRUE(window->isVisible());
+
+    // Saved again once the database is back: the button, then nothing more to save.
+    QPushButton* again = button(window.get(), QStringLiteral("btnSaveAgain"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isHidden());
+    port.answerNext(MsgAnswer::OK);
+    again->click();  // still no database: a second report, the button stays
+    EXPECT_EQ(port.messages().size(), 2u);
+    EXPECT_FALSE(again->isHidden());
+    content::makeUserDatabase(usersPath().toStdString(), {{"Ana", "Díaz", "", 1}});
+    again->click();
+    EXPECT_TRUE(window->scoreWritten());
+    EXPECT_TRUE(again->isHidden());
+    ASSERT_EQ(scores().size(), 1u);
+    EXPECT_EQ(scores()[0].textScore, "10/10");
+    again->click();
+    EXPECT_EQ(scores().size(), 1u) << "written once";
+    EXPECT_EQ(port.messages().size(), 2u);
+}
+
+TEST_F(Programs, TheQuizSavesAFailedScoreAgainWithTheKey) {
+    writeStudySet(QStringLiteral("English"), 2);
+    QFile::remove(usersPath());
+    auto window = quiz(*this);
+    ASSERT_TRUE(window);
+    key(window.get(), Qt::Key_S);  // nothing to save yet
+    port.answerNext(MsgAnswer::OK);
+    for (int n = 1; n <= 2; ++n) {
+        key(window.get(), Qt::Key(Qt::Key_1 + window->options().indexOf(window->rightAnswer())));
+        key(window.get(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(window->finished());
+    EXPECT_FALSE(window->scoreWritten());
+    EXPECT_FALSE(button(window.get(), QStringLiteral("btnSaveAgain"))->isHidden());
+    content::makeUserDatabase(usersPath().toStdString(), {{"Ana", "Díaz", "", 1}});
+    key(window.get(), Qt::Key_S);
+    EXPECT_TRUE(window->scoreWritten());
+    ASSERT_EQ(scores().size(), 1u);
+    EXPECT_EQ(scores()[0].textScore, "2/2");
+    EXPECT_EQ(port.messages().size(), 1u);
 }
 
 }  // namespace

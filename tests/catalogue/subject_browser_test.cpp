@@ -278,6 +278,34 @@ TEST_F(SubjectBrowserTest, VirtualSubjectsListTheirPhrasesOrAPlaceholder) {
     (void)ids;
 }
 
+TEST_F(SubjectBrowserTest, FoldersOfEitherLetterCaseListTheirOwnFilesPhrases) {
+    // "Food" twice: each node must read the file it was listed from.
+    addSubject(QStringLiteral("food.ger"), 3);
+    addVirtualFile(QStringLiteral("Food.vger"), {{"Lower", {{"food.ger", 1, "p1", "t1", "u1"}}}});
+    addVirtualFile(
+        QStringLiteral("Food.VGER"),
+        {{"Upper", {{"food.ger", 2, "p2", "t2", "u2"}, {"food.ger", 3, "p3", "t3", "u3"}}}});
+    build();
+    const std::vector<int> folders = {5, 7};
+    ASSERT_EQ(tree().text(5), "Food");
+    ASSERT_EQ(tree().text(7), "Food");
+    for (const auto& [subject, phrases] :
+         {std::pair<QString, QStringList>{"Upper", {"t2", "t3"}}, {"Lower", {"t1"}}}) {
+        int node = 0;
+        for (int folder : folders) {
+            node = node != 0 ? node : childByText(folder, subject);
+        }
+        ASSERT_NE(node, 0) << subject.toStdString();
+        tree().clickNode(node);
+        QStringList texts;
+        for (int child : tree().children(node)) {
+            texts << tree().text(child);
+        }
+        EXPECT_EQ(texts, phrases) << subject.toStdString();
+    }
+    EXPECT_TRUE(port.messages().empty());
+}
+
 TEST_F(SubjectBrowserTest, AVirtualFileThatBreaksLaterIsReportedAndTheWindowEnabled) {
     addSubject(QStringLiteral("a.ger"), 1);
     addVirtualFile(QStringLiteral("Trip.vger"), {{"S", {}}});

@@ -132,6 +132,30 @@ def subject_titles(folder, learner):
     return titles
 
 
+def private_env(build, display, work, tmp):
+    """The environment of a program run on `display` with the home, configuration, data, runtime
+    and temporary folders under `work` (home, config, data, runtime) and `tmp`."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("QT_", "XDG_", "SDL_", "LRV_"))}
+    cache = os.path.join(build, "e2e", "cache")  # font caches, kept between runs
+    os.makedirs(cache, exist_ok=True)
+    env.update({
+        "DISPLAY": display,
+        "QT_QPA_PLATFORM": "xcb",
+        "HOME": os.path.join(work, "home"),
+        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+        "XDG_DATA_HOME": os.path.join(work, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
+        "XDG_CACHE_HOME": cache,
+        "TMPDIR": tmp,
+        "SDL_AUDIODRIVER": "dummy",
+        "ASAN_OPTIONS": "detect_leaks=0",
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+    })
+    return env
+
+
 class Journey:
     def __init__(self, build, artefacts, keep, edition=None, until_subjects=False):
         global PRODUCT
@@ -176,25 +200,7 @@ class Journey:
             os.makedirs(os.path.join(self.work, name), mode=0o700)
 
     def program_env(self):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_", "SDL_", "LRV_"))}
-        cache = os.path.join(self.build, "e2e", "cache")  # font caches, kept between runs
-        os.makedirs(cache, exist_ok=True)
-        env.update({
-            "DISPLAY": self.x.display,
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": os.path.join(self.work, "home"),
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_DATA_HOME": os.path.join(self.work, "data"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
-            "XDG_CACHE_HOME": cache,
-            "TMPDIR": self.tmp,
-            "SDL_AUDIODRIVER": "dummy",
-            "ASAN_OPTIONS": "detect_leaks=0",
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
-        })
-        return env
+        return private_env(self.build, self.x.display, self.work, self.tmp)
 
     def start_program(self, append=False):
         if not append:

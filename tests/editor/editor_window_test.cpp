@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -10,8 +11,8 @@
 #include "data/connection_string.h"
 #include "data/schema.h"
 #include "editor/editor_fixture.h"
-#include "editor/editor_sound.h"
 #include "editor/open_editor.h"
+#include "phrases/phrase_sound.h"
 #include "platform/frm_msgbox.h"
 
 namespace lrv::test {
@@ -193,9 +194,14 @@ TEST_F(EditorWindowTest, AVirtualPhraseOfAMissingSubjectIsReportedAndItsSubjectS
     right().clickNode(find(right(), {"Travel", "Meals"}));
     QFile::remove(m_installed + "food.ger");  // deleted while the editor is open
     const int phrase = find(right(), {"Travel", "Meals", "t1"});
-    port.allowUnexpectedMessages();
+    port.answerNext(MsgAnswer::No);
     right().clickNode(phrase);
-    EXPECT_FALSE(port.messages().empty());
+    ASSERT_EQ(port.messages().size(), 1u);
+    const MessageRequest& shown = port.messages()[0].request;
+    EXPECT_EQ(shown.title, "C103");
+    EXPECT_EQ(shown.buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(shown.text.contains("\r\n\r\nfood.gerC6\r\n\r\nC135")) << shown.text.toStdString();
+    EXPECT_TRUE(port.openedUrls().empty());
     EXPECT_EQ(right().selectedIndex(), find(right(), {"Travel", "Meals"}));
 }
 
@@ -247,9 +253,9 @@ TEST_F(EditorWindowTest, APhraseSoundsWithTheRecordingOfItsSourceFromEitherTree)
     QTest::mouseDClick(left().viewport(), Qt::LeftButton, {},
                        left().nodeRect(left().children(food)[2]).center());
     ASSERT_EQ(port.sounds().size(), 1u);
-    EXPECT_EQ(port.sounds()[0].path, editor::phraseSoundPath());
+    EXPECT_EQ(port.sounds()[0].path, phrases::selectedPhraseSoundPath());
     EXPECT_EQ(port.sounds()[0].flags, 0);
-    QFile wav(editor::phraseSoundPath());
+    QFile wav(phrases::selectedPhraseSoundPath());
     ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
     const content::Bytes expected = content::tinyWav(43);
     EXPECT_EQ(wav.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()),
@@ -274,6 +280,58 @@ TEST_F(EditorWindowTest, APhraseSoundsWithTheRecordingOfItsSourceFromEitherTree)
     EXPECT_EQ(noticeText, "p2");
 }
 
+TEST_F(EditorWindowTest, HearingSaysWhatIsWrongAndReplacesALinkAtTheSoundFile) {
+    content::makeInstalledSubject(
+        (m_installed + "food.ger").toStdString(), "lrvger",
+        {{"silent", "t1", "u1", {}, 0}, {"spoken", "t2", "u2", content::tinyWav(44), 0}});
+    addVirtualFile("Travel.vger", {{"Meals",
+                                    {{"food.ger", 1, "silent", "t1", "u1"},
+                                     {"food.ger", 9, "gone", "t9", "u9"},
+                                     {"food.ger", 2, "spoken", "t2", "u2"}}}});
+    open();
+    right().clickNode(find(right(), {"Travel", "Meals"}));
+    const auto hear = [&](const QString& text) {
+        right().clickNode(find(right(), {"Travel", "Meals", text}));
+        win().trees().virtualDblClick();
+    };
+    struct Case {
+        const char* text;
+        const char* report;  // the end of the error box's text
+    };
+    for (const Case& c :
+         {Case{"t1", "Hear_Selected_Phrase: C162"}, Case{"t9", "Hear_Selected_Phrase: C163"}}) {
+        port.answerNext(MsgAnswer::OK);
+        hear(c.text);
+        ASSERT_FALSE(port.messages().empty()) << c.text;
+        EXPECT_TRUE(port.messages().back().request.text.endsWith(c.report))
+            << port.messages().back().request.text.toStdString();
+        EXPECT_TRUE(port.sounds().empty()) << c.text;
+        EXPECT_FALSE(FrmMsgBox::isLoaded());
+    }
+
+    // A link placed at the sound file's name is replaced, never written through.
+    const QString sound = phrases::selectedPhraseSoundPath();
+    const QString other = path("other.txt");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    QFile::remove(sound);
+    ASSERT_TRUE(QFile::link(other, sound));
+    hear("t2");
+    ASSERT_EQ(port.sounds().size(), 1u);
+    EXPECT_FALSE(QFileInfo(sound).isSymLink());
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    QFile wav(sound);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const content::Bytes expected = content::tinyWav(44);
+    EXPECT_EQ(wav.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                        qsizetype(expected.size())));
+}
+
 TEST_F(EditorWindowTest, OnlyPhrasesPlayAndAMissingSubjectPlaysNothing) {
     addSubject("food.ger", 1);
     addVirtualFile("Travel.vger", {{"Meals", {{"gone.ger", 1, "p", "t", "u"}}}});
@@ -290,10 +348,16 @@ TEST_F(EditorWindowTest, OnlyPhrasesPlayAndAMissingSubjectPlaysNothing) {
         right().onDblClick();
     }
     right().clickNode(find(right(), {"Travel", "Meals"}));
-    port.allowUnexpectedMessages();
+    // The phrase of a subject that is gone: the click says so, the double click plays nothing
+    // and says nothing more.
+    port.answerNext(MsgAnswer::No);
+    right().clickNode(find(right(), {"Travel", "Meals", "t"}));
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains("gone.gerC6"));
     right().select(find(right(), {"Travel", "Meals", "t"}));
     right().onDblClick();
     EXPECT_TRUE(port.sounds().empty());
+    EXPECT_EQ(port.messages().size(), 1u);
 }
 
 // The notice names what is being listed a few times a second, not once per node: a repaint per

@@ -26,6 +26,21 @@ protected:
     QStringList folderFiles() {
         return QDir(m_virtual).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    // The folder nodes, at the top of the right tree.
+    std::vector<int> folderNodes() {
+        std::vector<int> nodes;
+        for (int i = 1; i <= right().count(); ++i) {
+            if (right().parentOf(i) == 0) {
+                nodes.push_back(i);
+            }
+        }
+        return nodes;
+    }
+    // The file's identity: a rename keeps it, a copy under the new name would not.
+    static ino_t inode(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    }
 };
 
 TEST_F(FolderCommandsTest, NewFoldersTakeTheNextFreeNameAndStartTheirEdit) {
@@ -115,16 +130,40 @@ TEST_F(FolderCommandsTest, RefusedFolderNamesReturnToTheEditWithTheOldName) {
     EXPECT_FALSE(VirtualSubjectsChanged);
 }
 
+TEST_F(FolderCommandsTest, ARefusedEditRestartsOnItsOwnNodeWhateverIsSelectedMeanwhile) {
+    addVirtualFile("Travel.vger", {{"Trip", {}}});
+    addVirtualFile("Work.vger", {});
+    open();
+    const int travel = find(right(), {"Travel"});
+    const int work = find(right(), {"Work"});
+    right().clickNode(travel);
+    win().btnRename->click();
+    closeNextModal();
+    finishEdit("Work");  // taken: refused
+    // Before the timer ticks, another folder is selected.
+    right().select(work);
+    tickTimerEdit();
+    EXPECT_EQ(right().selectedIndex(), travel);
+    ASSERT_TRUE(editing());
+    finishEdit("Trips");
+    EXPECT_EQ(right().text(travel), "Trips");
+    EXPECT_EQ(right().text(work), "Work");
+    EXPECT_EQ(folderFiles(), QStringList({"Trips.vger", "Work.vger"}));
+}
+
 TEST_F(FolderCommandsTest, ARenamedFolderIsFoundUnderItsNewNameByLaterCommands) {
     addVirtualFile("Travel.vger", {{"Trip", {}}});
     open();
     const int travel = find(right(), {"Travel"});
+    const ino_t before = inode(vpath("Travel"));
+    ASSERT_NE(before, 0u);
     right().clickNode(travel);
     win().btnRename->click();
     const QString name = QString::fromUtf8("Reisen \"alt\" * 50% \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
     finishEdit(name);
     EXPECT_EQ(right().text(travel), name);
     EXPECT_EQ(folderFiles(), QStringList({name + ".vger"}));
+    EXPECT_EQ(inode(vpath(name)), before) << "renamed in one step, not copied";
     EXPECT_TRUE(VirtualSubjectsChanged);
     right().clickNode(travel);
     win().btnNewSubject->click();
@@ -291,6 +330,101 @@ TEST_F(FolderCommandsTest, DeleteAsksFirstAndThenTakesFileRowsOrPhrase) {
     EXPECT_FALSE(QFile::exists(vpath("Work")));
     EXPECT_FALSE(win().btnNewSubject->isEnabled());
     EXPECT_FALSE(win().mnuNew->isEnabled());
+}
+
+TEST_F(FolderCommandsTest, EveryCommandActsOnTheFileTheFolderWasListedFrom) {
+    // Two folder files that differ only in the letter case of their extension: both show as
+    // "Food", and each node must keep to its own file.
+    addSubject("food.ger", 2);
+    addVirtualFile("Food.vger", {{"Lower", refs("food.ger", 1)}});
+    addVirtualFile("Food.VGER", {{"Upper", refs("food.ger", 2)}});
+    const QString lower = m_virtual + "Food.vger";
+    QString upper = m_virtual + "Food.VGER";
+    open();
+    ASSERT_EQ(folderNodes().size(), 2u);
+    EXPECT_EQ(right().text(folderNodes()[0]), "Food");
+    EXPECT_EQ(right().text(folderNodes()[1]), "Food");
+    EXPECT_TRUE(port.messages().empty());
+    // The node holding "Upper" is the one listed from Food.VGER.
+    int upperFolder = 0;
+    for (int node : folderNodes()) {
+        if (childTexts(right(), node) == QStringList({"Upper"})) {
+            upperFolder = node;
+        }
+    }
+    ASSERT_NE(upperFolder, 0);
+    const int upperSubject = right().firstChild(upperFolder);
+    right().clickNode(upperSubject);
+    EXPECT_EQ(childTexts(right(), upperSubject), QStringList({"t1", "t2"}));
+
+    // New Subject goes into Food.VGER.
+    right().clickNode(upperFolder);
+    win().btnNewSubject->click();
+    finishEdit("Added");
+    EXPECT_EQ(rows(upper, "SELECT tParentName FROM tblParents"), QStringList({"Upper", "Added"}));
+    EXPECT_EQ(rows(lower, "SELECT tParentName FROM tblParents"), QStringList({"Lower"}));
+
+    // A phrase deleted under it leaves Food.vger's phrase alone.
+    right().clickNode(right().children(upperSubject).front());
+    win().folders().Delete();
+    EXPECT_EQ(rows(upper, "SELECT nPhraseNo FROM tblPhrases"), QStringList({"2"}));
+    EXPECT_EQ(rows(lower, "SELECT nPhraseNo FROM tblPhrases"), QStringList({"1"}));
+
+    // Rename: Food.VGER becomes Drinks.VGER, keeping its own extension; later commands follow.
+    const ino_t upperFile = inode(upper);
+    const ino_t lowerFile = inode(lower);
+    right().clickNode(upperFolder);
+    win().btnRename->click();
+    finishEdit("Drinks");
+    EXPECT_EQ(folderFiles(), QStringList({"Drinks.VGER", "Food.vger"}));
+    EXPECT_EQ(inode(m_virtual + "Drinks.VGER"), upperFile);
+    EXPECT_EQ(inode(lower), lowerFile);
+    upper = m_virtual + "Drinks.VGER";
+    EXPECT_EQ(rows(upper, "SELECT tParentName FROM tblParents"), QStringList({"Upper", "Added"}));
+    right().clickNode(upperFolder);
+    win().btnNewSubject->click();
+    finishEdit("Later");
+    EXPECT_EQ(rows(upper, "SELECT tParentName FROM tblParents").back(), "Later");
+
+    // Delete takes Drinks.VGER, never the other file.
+    right().clickNode(upperFolder);
+    port.answerNext(MsgAnswer::Yes);
+    win().btnDelete->click();
+    EXPECT_EQ(folderFiles(), QStringList({"Food.vger"}));
+    EXPECT_EQ(rows(lower, "SELECT tParentName FROM tblParents"), QStringList({"Lower"}));
+    EXPECT_EQ(port.messages().size(), 1u);
+}
+
+TEST_F(FolderCommandsTest, AnUnreadableUpperCaseFolderFileIsNamedByItsOwnError) {
+    addVirtualFile("Food.vger", {{"Lower", {}}});
+    QFile bad(m_virtual + "Food.VGER");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database");
+    bad.close();
+    open();
+    int broken = 0;
+    for (int node : folderNodes()) {
+        if (right().image(node) == TreeImage::Unusable) {
+            broken = node;
+        }
+    }
+    ASSERT_NE(broken, 0);
+    EXPECT_EQ(right().text(broken), "Food");
+    EXPECT_EQ(win().trees().folderFileName(broken), "Food.VGER");
+    // Both the click and New Subject name the file of this node, not Food.vger.
+    port.answerNext(MsgAnswer::OK);
+    right().clickNode(broken);
+    port.answerNext(MsgAnswer::OK);
+    win().folders().New_Subject();
+    ASSERT_EQ(port.messages().size(), 2u);
+    EXPECT_TRUE(port.messages()[0].request.text.contains("TreeVirtual_NodeClick: "));
+    EXPECT_TRUE(port.messages()[1].request.text.contains("New_Subject: "));
+    for (const auto& shown : port.messages()) {
+        EXPECT_TRUE(shown.request.text.contains("Food.VGER\" is not a database"))
+            << shown.request.text.toStdString();
+    }
+    EXPECT_EQ(rows(m_virtual + "Food.vger", "SELECT tParentName FROM tblParents"),
+              QStringList({"Lower"}));
 }
 
 TEST_F(FolderCommandsTest, WithNothingSelectedTheCommandsDoNothing) {

@@ -2,10 +2,13 @@
 // menu and to the underlines of the ticker text, the "more activities" link and the entries.
 
 #include <gtest/gtest.h>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 
 #include "mainwindow/presentation.h"
 #include "mainwindow/presentation_fixture.h"
+#include "platform/toolkit/twips.h"
 
 namespace lrv {
 namespace {
@@ -42,6 +45,19 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
     QLabel* onWindow = probe(&w);
     QLabel* onActivities = probe(w.picActs);
     QLabel* onTicker = probe(w.Picture1);
+    // One activity button, lit as the pointer leaves it lit.
+    const auto filled = [](QColor colour) {
+        QPixmap picture(8, 8);
+        picture.fill(colour);
+        return picture;
+    };
+    w.ImgOFF.add(filled(Qt::blue), 1);
+    w.ImgON.add(filled(Qt::yellow), 1);
+    w.LastActIndex = 0;
+    QLabel* button = w.btnAct[0];
+    // One row of buttons, as Get_Activities lays out one or two: the holder shows below the grid.
+    w.picActs->resize(w.picActs->width(), px(1175));
+    const auto buttonColour = [button] { return button->pixmap().toImage().pixel(2, 2); };
 
     enum Slide { None, In, Out };
     struct Row {
@@ -52,25 +68,27 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
         bool msgUnderlined;   // afterwards
         bool moreUnderlined;  // afterwards
         bool entryUnderlined;
+        bool picturesReset;  // the activity buttons back to their resting pictures
     };
     const Row rows[] = {
-        {"window background", &w, true, Out, false, true, true},
-        {"subject tree", w.TreeFolders->viewport(), false, Out, false, true, true},
-        {"activity area", w.picActs, true, Out, true, false, true},
-        {"logo", w.ImgLogo, false, Out, false, true, true},
-        {"level caption", w.lblLevelString2, false, Out, false, true, true},
-        {"ticker frame", w.Picture1, true, None, false, true, true},
-        {"menu panel", w.picMenu, true, In, true, true, false},
+        {"window background", &w, true, Out, false, true, true, true},
+        {"subject tree", w.TreeFolders->viewport(), false, Out, false, true, true, true},
+        {"activity area", w.picActs, true, Out, true, false, true, true},
+        {"activity holder", w.PicActsHolder, true, Out, true, true, true, true},
+        {"logo", w.ImgLogo, false, Out, false, true, true, false},
+        {"level caption", w.lblLevelString2, false, Out, false, true, true, false},
+        {"ticker frame", w.Picture1, true, None, false, true, true, false},
+        {"menu panel", w.picMenu, true, In, true, true, false, false},
         // No handler of their own: nothing happens.
-        {"ticker panel", w.PicMsg, true, None, true, true, true},
-        {"picture around tree and activities", w.Picture4, true, None, true, true, true},
-        {"subject heading", w.lblSelectSubject, false, None, true, true, true},
-        {"level number", w.lblLevelNumber2, false, None, true, true, true},
-        {"menu title", w.lblCaption, false, None, true, true, true},
-        {"menu bullet", menu().imgMenu[1], false, None, true, true, true},
-        {"a control on the window", onWindow, false, None, true, true, true},
-        {"a control on the activity area", onActivities, false, None, true, true, true},
-        {"a control on the ticker frame", onTicker, false, None, true, true, true},
+        {"ticker panel", w.PicMsg, true, None, true, true, true, false},
+        {"picture around tree and activities", w.Picture4, true, None, true, true, true, false},
+        {"subject heading", w.lblSelectSubject, false, None, true, true, true, false},
+        {"level number", w.lblLevelNumber2, false, None, true, true, true, false},
+        {"menu title", w.lblCaption, false, None, true, true, true, false},
+        {"menu bullet", menu().imgMenu[1], false, None, true, true, true, false},
+        {"a control on the window", onWindow, false, None, true, true, true, false},
+        {"a control on the activity area", onActivities, false, None, true, true, true, false},
+        {"a control on the ticker frame", onTicker, false, None, true, true, true, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.over);
@@ -85,6 +103,7 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
         presentation::setUnderline(w.lblMsg, true);
         presentation::setUnderline(w.lblMoreActs, true);
         presentation::setUnderline(menu().lblMenu[0], true);
+        button->setPixmap(w.ImgON.picture(1));
 
         moveOver(r.control, r.ownSurface ? bareSpot(r.control) : QPoint(-1, -1));
         EXPECT_EQ(w.TimShowMenu->isActive(), r.slide == In);
@@ -92,6 +111,7 @@ TEST_F(PointerFeedbackTest, EveryHandlerOfTheTable) {
         EXPECT_EQ(isUnderlined(w.lblMsg), r.msgUnderlined);
         EXPECT_EQ(isUnderlined(w.lblMoreActs), r.moreUnderlined);
         EXPECT_EQ(isUnderlined(menu().lblMenu[0]), r.entryUnderlined);
+        EXPECT_EQ(buttonColour(), QColor(r.picturesReset ? Qt::blue : Qt::yellow).rgb());
     }
 }
 

@@ -141,7 +141,17 @@ TEST_F(SideMenuTest, AnInterruptedSlideReversesFromWhereThePanelIs) {
     EXPECT_EQ(menu().panelLeftTwips(), -3785 + 6 * 250);
     menu().Hide_Side_Menu();
     EXPECT_FALSE(main().TimShowMenu->isActive());
-    EXPECT_EQ(slideOut(), 6);
+    // Back in before it is out: the slide out stops, or the two timers would pull both ways.
+    for (int i = 0; i < 2; ++i) {
+        menu().TimHideMenu_Timer();
+    }
+    menu().Show_Side_Menu();
+    EXPECT_FALSE(main().TimHideMenu->isActive());
+    EXPECT_TRUE(main().TimShowMenu->isActive());
+    EXPECT_EQ(slideIn(), 15 - 4);
+    EXPECT_EQ(menu().panelLeftTwips(), -35);
+    menu().Hide_Side_Menu();
+    EXPECT_EQ(slideOut(), 15);
     EXPECT_EQ(menu().panelLeftTwips(), -3785);
 }
 

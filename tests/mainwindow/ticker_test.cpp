@@ -192,6 +192,25 @@ TEST_F(TickerTest, MessagesComeInOrderAndTipsWrapFromTheDrawnStart) {
     EXPECT_EQ(shown, (std::vector<QString>{"M1", "T4", "M2", "T5", "M3", "M1", "T1", "T2", "M2"}));
 }
 
+TEST_F(TickerTest, EachTextSetsItsOwnReadingPause) {
+    // Lengths whose pauses differ from each other and from the preset 1,500 ms.
+    const QString longest(500, QLatin1Char('x'));
+    seedDraws({0.0});  // TipIndex starts at 0: the tips come in order
+    load({}, {"a", "twelve chars", longest.toStdString(), "abc"});
+    firstTurn();
+    struct Case {
+        QString text;
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"a", 150}, {"twelve chars", 1800}, {longest, Ticker::kLongestPauseMs}, {"abc", 450}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextText(0.1), c.text);
+        EXPECT_EQ(main().Timer2->interval(), c.pauseMs) << c.text.size();
+        EXPECT_TRUE(main().Timer2->isActive());
+    }
+}
+
 TEST_F(TickerTest, ALaterPauseDecidesTheNextText) {
     load({row("M1", "1.htm")}, {"T1"});
     firstTurn();

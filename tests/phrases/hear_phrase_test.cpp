@@ -140,26 +140,53 @@ TEST_F(HearPhraseTest, FoldersSubjectsAndPlaceholdersPlayNothing) {
     EXPECT_FALSE(QFile::exists(soundPath()));
 }
 
+TEST_F(HearPhraseTest, TheSoundWaitsOneSecondWithThePhraseShown) {
+    addSubjectRows(QStringLiteral("food.ger"), {{"Brot", "bread", "loaf", waveOf(100, 1), 0}});
+    build();
+    const int phrase = listSubject(QStringLiteral("Food"))[0];
+    port.setClockStep(0.1);
+    const double before = port.clockNow();
+    const SeenBox box = doubleClick(phrase);
+    ASSERT_EQ(port.sounds().size(), 1u);
+    EXPECT_TRUE(box.seen && box.visible);
+    // A second by the clock, not much more, passed between the double click and the sound.
+    const double waited = port.sounds()[0].at - before;
+    EXPECT_GE(waited, 1.0);
+    EXPECT_LT(waited, 1.5);
+}
+
 TEST_F(HearPhraseTest, ClosingTheWindowDuringThePausePlaysNothing) {
     addSubjectRows(QStringLiteral("food.ger"), {{"Brot", "bread", "loaf", waveOf(100, 1), 0}});
     build();
     const int phrase = listSubject(QStringLiteral("Food"))[0];
-    tree().select(phrase);
-    bool closed = false;
-    QMetaObject::invokeMethod(
-        &main(),
-        [&closed] {
-            if (FrmMsgBox* box = FrmMsgBox::peek()) {
-                box->btnOK->click();
-                closed = true;
-            }
-        },
-        Qt::QueuedConnection);
-    tree().onDblClick();
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(port.sounds().empty());
-    EXPECT_TRUE(port.messages().empty());
-    EXPECT_FALSE(FrmMsgBox::isLoaded());
+    struct Case {
+        const char* how;
+        std::function<void(FrmMsgBox&)> close;
+    };
+    const Case cases[] = {
+        {"its OK button", [](FrmMsgBox& box) { box.btnOK->click(); }},
+        // The window manager's close box sends the window a close event.
+        {"the close box", [](FrmMsgBox& box) { box.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        tree().select(phrase);
+        bool closed = false;
+        QMetaObject::invokeMethod(
+            &main(),
+            [&closed, &c] {
+                if (FrmMsgBox* box = FrmMsgBox::peek(); box != nullptr && box->isVisible()) {
+                    c.close(*box);
+                    closed = true;
+                }
+            },
+            Qt::QueuedConnection);
+        tree().onDblClick();
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(port.sounds().empty());
+        EXPECT_TRUE(port.messages().empty());
+        EXPECT_FALSE(FrmMsgBox::isLoaded());
+    }
 }
 
 TEST_F(HearPhraseTest, PhrasesWithoutAPlayableSoundAreReportedOrIgnored) {

@@ -6,11 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "loopback_server.h"
 #include "platform/download.h"
 #include "platform/dynamic_library.h"
 #include "platform/services.h"
 #include "platform_fixture.h"
+#include "support/http_server.h"
 
 namespace lrv::test {
 namespace {
@@ -78,6 +85,79 @@ TEST_F(Download, FailuresLeaveNoFile) {
         EXPECT_LT(clock.elapsed(), 10000);  // bounded by the time-outs, not a hang
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// A TCP port that only counts who knocks: a client that never connects leaves nothing pending.
+class Doorbell {
+public:
+    Doorbell() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_fd, 4) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~Doorbell() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int port() const { return m_port; }
+    bool rang() const {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST_F(Download, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect) {
+    HttpServer http;
+    Doorbell ftp;
+    ASSERT_TRUE(http.ok());
+    ASSERT_NE(ftp.port(), 0);
+    // FTP is a scheme the library would follow by default; ours must refuse it before dialling.
+    const QByteArray ftpUrl =
+        QByteArray("ftp://127.0.0.1:") + QByteArray::number(ftp.port()) + "/Ver.txt";
+    http.answer("/to-ftp", redirectTo(ftpUrl));
+    http.answer("/moved", redirectTo(http.url(QStringLiteral("/here")).toUtf8()));
+    http.answer("/here", withBody("fine"));
+    const QString target = m_folder + QStringLiteral("Ver_1.txt");
+
+    EXPECT_FALSE(modMain::Download_File(http.url(QStringLiteral("/to-ftp")), target));
+    EXPECT_FALSE(ftp.rang()) << "the redirect to ftp was followed";
+    EXPECT_FALSE(modMain::Download_File(QString::fromUtf8(ftpUrl), target));
+    EXPECT_FALSE(ftp.rang()) << "an ftp address was dialled";
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    ASSERT_TRUE(modMain::Download_File(http.url(QStringLiteral("/moved")), target));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "fine");
+}
+
+TEST_F(Download, ADownloadThatKeepsTricklingEndsAtTheTotalTimeOut) {
+    // The program's own time-outs: a byte every half second passes the slow-speed rule (one
+    // byte a second), so only the five seconds in all can end this 40-second body.
+    setDownloadTimeouts(DownloadTimeouts{});
+    ASSERT_EQ(downloadTimeouts().totalSeconds, 5);
+    HttpServer http;
+    ASSERT_TRUE(http.ok());
+    http.answer("/slow", trickle(QByteArray(80, 'x'), 500));
+    const QString target = m_folder + QStringLiteral("Ver_1.txt");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(modMain::Download_File(http.url(QStringLiteral("/slow")), target));
+    EXPECT_GE(clock.elapsed(), 4500);
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(Download, UnwritableTargetFails) {

@@ -62,11 +62,12 @@ TEST_F(Sound, SynchronousPlayReturnsAfterTheSoundWithEventsRunning) {
     bool timerRan = false;
     QTimer::singleShot(0, [&timerRan] { timerRan = true; });
     const int before = sound::state().soundsStarted;
-    sound::playFile(file, SoundFlags::Sync);
+    const bool heard = sound::playFile(file, SoundFlags::Sync);
     const sound::PlayerState after = sound::state();
     if (after.soundsStarted == before) {
         GTEST_SKIP() << "no audio device, not even the dummy driver";
     }
+    EXPECT_TRUE(heard);
     EXPECT_FALSE(after.playing);  // played to the end
     EXPECT_EQ(after.defaultSounds, 0);
     EXPECT_TRUE(timerRan);
@@ -113,13 +114,17 @@ TEST_F(Sound, WithoutASoundDeviceNothingPlaysNothingFailsAndNothingWaits) {
     EXPECT_EXIT(
         {
             qputenv("SDL_AUDIODRIVER", "no-such-driver");
+            // Whoever plays learns that nothing was heard.
+            bool heard = false;
             for (int i = 0; i < 3; ++i) {
-                sound::playFile(file, SoundFlags::Sync);
-                sound::playFile(path(QStringLiteral("missing.wav")), SoundFlags::Sync);
+                heard = sound::playFile(file, SoundFlags::Sync) || heard;
+                heard =
+                    sound::playFile(path(QStringLiteral("missing.wav")), SoundFlags::Sync) || heard;
                 sound::playMemory(std::make_shared<QByteArray>(click()), SoundFlags::Async);
             }
             const sound::PlayerState state = sound::state();
-            std::_Exit(state.soundsStarted == 0 && !state.deviceOpen && !state.memory ? 0 : 1);
+            std::_Exit(
+                !heard && state.soundsStarted == 0 && !state.deviceOpen && !state.memory ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -140,16 +145,17 @@ TEST_F(Sound, UnplayableFilesPlayTheDefaultSound) {
         const QString file = c.create ? write(QString::fromLatin1(c.name), c.bytes)
                                       : path(QString::fromLatin1(c.name));
         const sound::PlayerState before = sound::state();
-        sound::playFile(file, SoundFlags::Sync);
+        const bool heard = sound::playFile(file, SoundFlags::Sync);
         const sound::PlayerState after = sound::state();
         if (after.soundsStarted == before.soundsStarted) {
             GTEST_SKIP() << "no audio device, not even the dummy driver";
         }
+        EXPECT_TRUE(heard) << "the default sound was heard";
         EXPECT_EQ(after.defaultSounds, before.defaultSounds + 1);
         EXPECT_FALSE(after.playing);
 
-        // Told not to, it plays nothing at all.
-        sound::playFile(file, SoundFlags::Sync | SoundFlags::NoDefault);
+        // Told not to, it plays nothing at all, and says so.
+        EXPECT_FALSE(sound::playFile(file, SoundFlags::Sync | SoundFlags::NoDefault));
         EXPECT_EQ(sound::state().soundsStarted, after.soundsStarted);
     }
 }

@@ -50,12 +50,13 @@ void TestPort::runModal(Form& form) {
     }
 }
 
-void TestPort::playSoundFile(const QString& path, int flags) {
-    m_sounds.push_back({path, 0, flags});
+bool TestPort::playSoundFile(const QString& path, int flags) {
+    m_sounds.push_back({path, 0, flags, m_clock});
+    return m_soundOutput;
 }
 
 void TestPort::playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) {
-    m_sounds.push_back({QString(), wave ? wave->size() : 0, flags});
+    m_sounds.push_back({QString(), wave ? wave->size() : 0, flags, m_clock});
 }
 
 void TestPort::openUrl(const QUrl& url) {

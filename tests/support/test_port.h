@@ -23,6 +23,7 @@ struct PlayedSound {
     QString path;         // empty for a sound from memory
     qsizetype bytes = 0;  // size of a sound from memory
     int flags = 0;
+    double at = 0;  // the fake clock's time when it was played
 };
 
 struct StartedProgram {
@@ -55,6 +56,9 @@ public:
     const std::vector<PlayedSound>& sounds() const { return m_sounds; }
     // WAVE files the sound output was made ready for, in order.
     const std::vector<QByteArray>& preparedSounds() const { return m_prepared; }
+    // Whether sound files reach a sound device (recorded either way); false as on a machine
+    // without one.
+    void setSoundOutput(bool on) { m_soundOutput = on; }
     const std::vector<QUrl>& openedUrls() const { return m_urls; }
     // The fake clock's time at which each page was opened.
     const std::vector<double>& openedAt() const { return m_urlTimes; }
@@ -89,7 +93,7 @@ public:
     // SystemPort
     MsgAnswer messageBox(const MessageRequest& request) override;
     void runModal(Form& form) override;
-    void playSoundFile(const QString& path, int flags) override;
+    bool playSoundFile(const QString& path, int flags) override;
     void playSoundMemory(std::shared_ptr<const QByteArray> wave, int flags) override;
     void prepareSound(const QByteArray& wave) override { m_prepared.push_back(wave); }
     void openUrl(const QUrl& url) override;
@@ -110,6 +114,7 @@ private:
     std::vector<QString> m_modals;
     std::vector<PlayedSound> m_sounds;
     std::vector<QByteArray> m_prepared;
+    bool m_soundOutput = true;
     std::vector<QUrl> m_urls;
     std::vector<double> m_urlTimes;
     std::vector<StartedProgram> m_programs;
