@@ -223,7 +223,7 @@ def nothing_made(run, memo):
 
 
 def junk_subject(run):
-    path = os.path.join(run.program_dir, run.cap[10], "Broken_one.ger")
+    path = os.path.join(run.program_dir, run.cap[10], "Aaa_broken.ger")
     with open(path, "wb") as f:
         f.write(b"\x00\x01 not a subject " * 300)
     run.make_users([("Anna", "Berg")])
@@ -266,8 +266,8 @@ def log_in_as_administrator(run, names):
 
 
 def click_broken_subject(run):
-    """The junk subject (second in name order) says what is wrong when it is clicked, and the
-    program goes on."""
+    """The junk subject (first in name order, whatever the course ships) says what is wrong when
+    it is clicked, and the program goes on."""
     run.x.key("Return")
     main = run.x.wait_window(f"{PRODUCT}  [Anna Berg]")
     tree = TreeRows(run.x, main, MAIN_TREE, "the subject tree")
@@ -275,7 +275,7 @@ def click_broken_subject(run):
     run.x.click(tree.point(0))
     wait_until("the installed subjects", lambda: tree.rows_shown() > 4, timeout=15)
     known = run.x.windows()
-    run.x.click(tree.point(2, indent=1))
+    run.x.click(tree.point(1, indent=1))
     message = wait_until(lambda: f"a message about the broken subject (shown: "
                                  f"{run.x.describe_windows()})",
                          lambda: [w for w in run.x.windows()
