@@ -1,10 +1,10 @@
 #include "userdb/classroom.h"
 
-#include <dlfcn.h>
 #include <QFile>
 #include <QSettings>
 #include <QTextStream>
 
+#include "platform/dynamic_library.h"
 #include "platform/services.h"
 #include "userdb/user_database.h"
 
@@ -38,23 +38,18 @@ QString serverLineOf(const QString& path) {
 }
 
 CreateClassroomServer loadFactory() {
-    static CreateClassroomServer factory = nullptr;
-    static std::string failure;
+    // Loaded once and kept for the life of the process: the servers it makes use its code.
+    static DynamicLibrary module(
+        {QFile::encodeName(modMain::Get_Program_Dir() + QStringLiteral("lib/liblrv-classroom.so"))
+             .toStdString()},
+        "classroom mode");
+    if (!module.loaded()) {
+        throw ServerError(ServerError::Kind::Other, module.error());
+    }
+    const auto factory =
+        reinterpret_cast<CreateClassroomServer>(module.symbol(kCreateClassroomServerSymbol));
     if (factory == nullptr) {
-        const QString path = modMain::Get_Program_Dir() + QStringLiteral("lib/liblrv-classroom.so");
-        void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* why = ::dlerror();
-            throw ServerError(ServerError::Kind::Other,
-                              "The classroom module could not be loaded: " +
-                                  std::string(why != nullptr ? why : path.toStdString()));
-        }
-        factory =
-            reinterpret_cast<CreateClassroomServer>(::dlsym(module, kCreateClassroomServerSymbol));
-        if (factory == nullptr) {
-            throw ServerError(ServerError::Kind::Other,
-                              "The classroom module " + path.toStdString() + " is not usable.");
-        }
+        throw ServerError(ServerError::Kind::Other, module.error());
     }
     return factory;
 }
