@@ -20,8 +20,34 @@ int initialise(const QString& connection, std::FILE* out) {
     return 0;
 }
 
+struct Tally {
+    int stored = 0;
+    int there = 0;
+    int unknown = 0;
+};
+
+template <typename Row, typename Add>
+Tally addEach(const std::vector<Row>& rows, Add add) {
+    Tally t;
+    for (const Row& row : rows) {
+        switch (add(row)) {
+            case AddScoreResult::Stored:
+                ++t.stored;
+                break;
+            case AddScoreResult::AlreadyThere:
+                ++t.there;
+                break;
+            case AddScoreResult::UnknownProfile:
+                ++t.unknown;
+                break;
+        }
+    }
+    return t;
+}
+
 // Profiles first, in stored order (so the file's administrator is the server's when the server
-// is new), then every score row; what the server has already is left as it is.
+// is new), then every score row and every answer row; what the server has already is left as
+// it is.
 int import(const QString& connection, const QString& path, std::FILE* out) {
     std::unique_ptr<ClassroomServer> server = createClassroomServer(connection);
     server->connect();
@@ -41,29 +67,24 @@ int import(const QString& connection, const QString& path, std::FILE* out) {
             ++present;
         }
     }
-    int stored = 0;
-    int there = 0;
-    int unknown = 0;
-    for (const ServerScore& score : readScoreRows(path)) {
-        switch (server->addScore(score)) {
-            case AddScoreResult::Stored:
-                ++stored;
-                break;
-            case AddScoreResult::AlreadyThere:
-                ++there;
-                break;
-            case AddScoreResult::UnknownProfile:
-                ++unknown;
-                break;
-        }
-    }
+    const Tally scores = addEach(readScoreRows(path),
+                                 [&](const ServerScore& s) { return server->addScore(s); });
+    const Tally answers = addEach(readAnswerRows(path),
+                                  [&](const ServerAnswer& a) { return server->addAnswer(a); });
     print(out, QStringLiteral("Imported \"%1\" into %2:")
                    .arg(path, QString::fromStdString(server->describe())));
     print(out, QStringLiteral("  profiles: %1 added, %2 there already").arg(added).arg(present));
-    print(out, QStringLiteral("  scores: %1 added, %2 there already").arg(stored).arg(there));
-    if (unknown > 0) {
-        print(out,
-              QStringLiteral("  %1 scores of names without a profile were left out").arg(unknown));
+    print(out, QStringLiteral("  scores: %1 added, %2 there already")
+                   .arg(scores.stored)
+                   .arg(scores.there));
+    print(out, QStringLiteral("  answers: %1 added, %2 there already")
+                   .arg(answers.stored)
+                   .arg(answers.there));
+    if (scores.unknown + answers.unknown > 0) {
+        print(out, QStringLiteral("  %1 scores and %2 answers of names without a profile were "
+                                  "left out")
+                       .arg(scores.unknown)
+                       .arg(answers.unknown));
     }
     return 0;
 }

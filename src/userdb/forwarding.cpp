@@ -3,6 +3,7 @@
 #include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/recordset.h"
 #include "data/row_reader.h"
 #include "data/sha256.h"
 #include "userdb/classroom.h"
@@ -84,8 +85,19 @@ struct PendingAnswer {
     ServerAnswer answer;
 };
 
+// `onlyUnmarked` reads the rows still to forward of this machine's own file (creating the table
+// when missing); otherwise every row, and a file without the table is left as it is.
 std::vector<PendingAnswer> readAnswers(data::Connection& cn, bool onlyUnmarked) {
-    data::ensureAnswersTable(cn);
+    if (onlyUnmarked) {
+        data::ensureAnswersTable(cn);
+    } else {
+        data::Recordset has(cn,
+                            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                            "name = 'tblAnswers'");
+        if (has.field(0).number() == 0) {
+            return {};
+        }
+    }
     std::string sql =
         "SELECT pkAnswerID, tName, tSubjectFile, nPhrase, bRight, nDate, nTime FROM tblAnswers";
     if (onlyUnmarked) {
@@ -155,6 +167,16 @@ std::vector<ServerScore> readScoreRows(const QString& path) {
     }
     cn.close();
     return scores;
+}
+
+std::vector<ServerAnswer> readAnswerRows(const QString& path) {
+    data::Connection cn = openFile(path);
+    std::vector<ServerAnswer> answers;
+    for (PendingAnswer& p : readAnswers(cn, false)) {
+        answers.push_back(std::move(p.answer));
+    }
+    cn.close();
+    return answers;
 }
 
 ForwardResult forwardScores(const QString& path, ClassroomServer& server,

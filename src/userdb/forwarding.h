@@ -19,6 +19,8 @@ namespace lrv::userdb {
 
 // Every score row of Users.dat at `path`, ready to travel; the file is only read.
 std::vector<ServerScore> readScoreRows(const QString& path);
+// Every answer row (tblAnswers) of that file; none when the file has no such table.
+std::vector<ServerAnswer> readAnswerRows(const QString& path);
 
 struct ForwardResult {
     int sent = 0;          // stored by the server now

@@ -1,9 +1,13 @@
-// Answers per phrase in classroom mode: forwarded with the scores exactly once, read back one
+// Answers per phrase in classroom mode: forwarded with the scores exactly once (also across a
+// stopped server and a forwarding process killed between sending and marking), read back one
 // student at a time with that student's password (or the administrator's), carried by a rename
 // and kept by clearing, and the review set of a student read from the server, or from the
 // machine's own rows while the server cannot be reached.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "classroom_fixture.h"
 #include "data/answers.h"
@@ -120,6 +124,42 @@ TEST_F(ClassroomAnswersTest, AServerStoppedAmongTheAnswersLosesNothingAndDoubles
     EXPECT_EQ(std::stoll(server().sql(
                   QStringLiteral("SELECT count(DISTINCT phrase) FROM lorvanta.answers"), database)),
               6);
+    EXPECT_EQ(serverScores(), 1);
+}
+
+TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSendsNoDuplicate) {
+    addLocalScore(QStringLiteral("Ben Brown"), QStringLiteral("Cards"), QStringLiteral("Food"),
+                  QStringLiteral("1/5"));
+    addLocalAnswers(5);
+    client()->connect();  // the module is loaded before the fork
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto c = client();
+        int sends = 0;
+        userdb::forwardScores(usersPath(), *c, [&] {
+            if (++sends == 4) {  // the score and three answers sent, the third not marked
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(serverAnswers(), 3);
+    EXPECT_EQ(marked("tblAnswers"), 2);
+
+    auto c = client();
+    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    EXPECT_EQ(r.alreadyThere, 1);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(serverAnswers(), 5);
+    EXPECT_EQ(std::stoll(server().sql(
+                  QStringLiteral("SELECT count(DISTINCT phrase) FROM lorvanta.answers"), database)),
+              5);
+    EXPECT_EQ(marked("tblAnswers"), 5);
     EXPECT_EQ(serverScores(), 1);
 }
 

@@ -1,6 +1,7 @@
 // Score rows written by activities into Users.dat reach the server exactly once: across a
 // server stopped in the middle, a forwarding process killed between sending and marking, rows
-// of profiles the server does not know, an import run twice, and while the program runs.
+// of profiles the server does not know, an import run twice (scores and answers), and while the
+// program runs.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include "classroom_fixture.h"
+#include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/recordset.h"
@@ -46,6 +48,18 @@ protected:
             data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
         data::Recordset rs(cn, "SELECT count(*) FROM tblscores");
         return rs.field(0).number();
+    }
+    // What --classroom-import prints for `file`, after checking that it succeeded.
+    QString importFile(const QString& file) {
+        std::FILE* out = std::tmpfile();
+        EXPECT_EQ(userdb::runClassroomCommand(QStringLiteral("--classroom-import"),
+                                              {machineConnection(), file}, out, out),
+                  0);
+        std::rewind(out);
+        char buffer[2048] = {};
+        (void)std::fread(buffer, 1, sizeof buffer - 1, out);
+        std::fclose(out);
+        return QString::fromLocal8Bit(buffer);
     }
     // Every row of the subject "Food n" is on the server once.
     void expectEachOnce(int count) {
@@ -152,28 +166,31 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
         {{"Cleo O'Hara", "Quiz", "Food", std::string("9/10"), 9, "2026-12-01", "09:00:00"},
          {"Cleo O'Hara", "Cards", "Food", std::nullopt, 4, "2026-12-02", "09:30:00"},
          {"Ada Admin", "Quiz", "Home", std::nullopt, 1, "2026-12-03", "08:00:00"}});
-    auto run = [&] {
-        std::FILE* out = std::tmpfile();
-        EXPECT_EQ(userdb::runClassroomCommand(QStringLiteral("--classroom-import"),
-                                              {machineConnection(), file}, out, out),
-                  0);
-        std::rewind(out);
-        char buffer[2048] = {};
-        (void)std::fread(buffer, 1, sizeof buffer - 1, out);
-        std::fclose(out);
-        return QString::fromLocal8Bit(buffer);
-    };
-    QString said = run();
-    EXPECT_TRUE(said.contains(QStringLiteral("profiles: 1 added, 1 there already")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("scores: 3 added, 0 there already")))
-        << said.toStdString();
-    said = run();
-    EXPECT_TRUE(said.contains(QStringLiteral("profiles: 0 added, 2 there already")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("scores: 0 added, 3 there already")))
-        << said.toStdString();
+    {
+        data::Connection cn(
+            data::makeConnectionString(file.toStdString(), data::kTemplatePassword));
+        data::addAnswers(cn, {{"Cleo O'Hara", "food.sub", 4, false, "2026-12-02", "09:30:00"},
+                              {"Cleo O'Hara", "food.sub", 5, true, "2026-12-02", "09:30:10"},
+                              {"Left Machine", "food.sub", 6, true, "2026-12-02", "09:31:00"}});
+        cn.close();
+    }
+    QString said = importFile(file);
+    for (const char* line :
+         {"profiles: 1 added, 1 there already", "scores: 3 added, 0 there already",
+          "answers: 2 added, 0 there already",
+          "0 scores and 1 answers of names without a profile were left out"}) {
+        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
+    }
+    said = importFile(file);
+    for (const char* line : {"profiles: 0 added, 2 there already",
+                             "scores: 0 added, 3 there already", "answers: 0 added, 2 there already"}) {
+        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
+    }
     EXPECT_EQ(serverScores(), 3);
+    EXPECT_EQ(server().sql(QStringLiteral("SELECT string_agg(t_name || ':' || phrase || ':' || "
+                                          "right_answer, ',' ORDER BY phrase) FROM lorvanta.answers"),
+                           database),
+              "Cleo O'Hara:4:false,Cleo O'Hara:5:true");
     // The imported profile keeps its password (letter case aside); the existing one keeps its own.
     auto c = client();
     long long cleo = 0;
@@ -185,6 +202,45 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
     }
     EXPECT_TRUE(c->checkPassword(cleo, "PW"));
     EXPECT_TRUE(c->checkPassword(1, "KEY"));
+}
+
+// What this machine forwarded already is not added again by an import of its file, and an
+// imported file is only read: an older file without the answers table stays without it.
+TEST_F(ForwardingTest, ImportingWhatWasForwardedAddsNothingAndLeavesTheFileAsItWas) {
+    addScores(2);
+    {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::addAnswers(cn, {{"Ben Brown", "food.sub", 1, false, "2026-12-10", "09:00:00"}});
+        cn.close();
+    }
+    auto c = client();
+    ASSERT_EQ(userdb::forwardScores(usersPath(), *c).sent, 3);
+    QString said = importFile(usersPath());
+    EXPECT_TRUE(said.contains(QLatin1String("scores: 0 added, 2 there already")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("answers: 0 added, 1 there already")))
+        << said.toStdString();
+
+    const QString older = path(QStringLiteral("older.dat"));
+    content::makeUserDatabase(older.toStdString(), {{"Dora", "Dent", "", 4}},
+                              {{"Dora Dent", "Quiz", "Food", std::nullopt, 2, "2026-11-01",
+                                "10:00:00"}});
+    {
+        // Made before there were answers per phrase.
+        data::Connection cn(
+            data::makeConnectionString(older.toStdString(), data::kTemplatePassword));
+        cn.execute("DROP TABLE tblAnswers");
+        cn.close();
+    }
+    said = importFile(older);
+    EXPECT_TRUE(said.contains(QLatin1String("answers: 0 added, 0 there already")))
+        << said.toStdString();
+    data::Connection cn(data::makeConnectionString(older.toStdString(), data::kTemplatePassword));
+    data::Recordset rs(cn,
+                       "SELECT count(*) FROM sqlite_master WHERE name IN ('tblAnswers', "
+                       "'tblForwarded')");
+    EXPECT_EQ(rs.field(0).number(), 0);
 }
 
 TEST_F(ForwardingTest, WhileTheProgramRunsANewScoreArrivesWithinSeconds) {
