@@ -72,7 +72,7 @@ list(REMOVE_ITEM LRV_UI_SOURCES
   ${CMAKE_SOURCE_DIR}/src/app/shared_state.cpp
   ${CMAKE_SOURCE_DIR}/src/app/edition.cpp)
 add_library(lrv_ui STATIC ${LRV_UI_SOURCES})
-target_link_libraries(lrv_ui PUBLIC lrv_platform lrv_legacy Qt6::Network ${CMAKE_DL_LIBS})
+target_link_libraries(lrv_ui PUBLIC lrv_platform lrv_legacy ${CMAKE_DL_LIBS})
 
 # The classroom server's client: a module over libpq in the program folder's lib/, loaded only
 # in classroom mode, so that the program itself does not link libpq.

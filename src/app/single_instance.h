@@ -1,13 +1,18 @@
 #pragma once
 // One running copy per user and edition. A second start asks the running copy to bring its window
 // to the front and ends, so two copies never work on the same user database at once.
+//
+// The copies meet on a Unix socket of the runtime folder, through plain system calls: the
+// program then needs no network library at its start.
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+
+class QSocketNotifier;
 
 namespace lrv {
 
@@ -32,11 +37,20 @@ public:
 
 private:
     QString socketPath() const;
+    void acceptPeers();
+    void readPeer(int fd);
+    void closePeer(int fd);
 
     QString m_folder;
     QString m_name;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_listening;
+    struct Peer {
+        std::unique_ptr<QSocketNotifier> notifier;
+        QByteArray received;
+    };
+    std::map<int, Peer> m_peers;
 };
 
 // Brings the program's active window (a modal box first, else any visible window) to the front.

@@ -67,10 +67,10 @@ int import(const QString& connection, const QString& path, std::FILE* out) {
             ++present;
         }
     }
-    const Tally scores = addEach(readScoreRows(path),
-                                 [&](const ServerScore& s) { return server->addScore(s); });
-    const Tally answers = addEach(readAnswerRows(path),
-                                  [&](const ServerAnswer& a) { return server->addAnswer(a); });
+    const Tally scores =
+        addEach(readScoreRows(path), [&](const ServerScore& s) { return server->addScore(s); });
+    const Tally answers =
+        addEach(readAnswerRows(path), [&](const ServerAnswer& a) { return server->addAnswer(a); });
     print(out, QStringLiteral("Imported \"%1\" into %2:")
                    .arg(path, QString::fromStdString(server->describe())));
     print(out, QStringLiteral("  profiles: %1 added, %2 there already").arg(added).arg(present));

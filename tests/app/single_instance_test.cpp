@@ -1,14 +1,20 @@
 // One running copy per user: a second start reaches the first and asks it to come to the front.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/single_instance.h"
 
@@ -85,6 +91,76 @@ TEST_F(SingleInstanceTest, ACopyThatEndedWithoutCleaningUpDoesNotBlockTheNextSta
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     asker.join();
     EXPECT_EQ(raised, 1) << "the socket left behind was not replaced";
+}
+
+// What reaches the running copy through its socket: only a whole request raises it, however it
+// arrives; anything else is closed and forgotten. The socket is for this user alone.
+TEST_F(SingleInstanceTest, OnlyAWholeRaiseRequestRaises) {
+    SingleInstance first(dir.path(), name);
+    ASSERT_TRUE(first.claim());
+    int raised = 0;
+    first.onRaiseRequested = [&raised] { ++raised; };
+    const QString socketFile = dir.filePath(name + QStringLiteral(".socket"));
+    EXPECT_EQ(QFileInfo(socketFile).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+
+    struct Case {
+        std::vector<std::string> pieces;
+        int raises;
+    };
+    const Case cases[] = {
+        {{"raise\n"}, 1}, {{"ra", "is", "e\n"}, 1}, {{"hello\n"}, 0}, {{"rais"}, 0},  // cut short
+        {{}, 0},  // connected and gone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces.empty() ? std::string("nothing") : c.pieces.front());
+        raised = 0;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketFile);
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        for (const std::string& piece : c.pieces) {
+            ASSERT_EQ(::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(piece.size()));
+            QTest::qWait(20);  // each piece its own read
+        }
+        ::shutdown(fd, SHUT_WR);
+        // The running copy closes its end in every case.
+        std::atomic<bool> closed = false;
+        std::thread waiter([&] {
+            char byte = 0;
+            closed = ::recv(fd, &byte, 1, 0) == 0;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed.load(); }, 5000));
+        ::shutdown(fd, SHUT_RDWR);
+        waiter.join();
+        ::close(fd);
+        QTest::qWait(20);
+        EXPECT_EQ(raised, c.raises);
+    }
+    // A start that asks still gets through after all that.
+    SingleInstance second(dir.path(), name);
+    std::atomic<bool> done = false;
+    std::thread asker([&] { done = second.askRunningToRaise(3000); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    asker.join();
+    EXPECT_EQ(raised, 1);
+}
+
+// A copy that has ended removes its socket; none is running, so a later start asks nobody.
+TEST_F(SingleInstanceTest, NobodyToAskOnceTheRunningCopyHasEnded) {
+    const QString socketFile = dir.filePath(name + QStringLiteral(".socket"));
+    {
+        SingleInstance first(dir.path(), name);
+        ASSERT_TRUE(first.claim());
+        EXPECT_TRUE(QFileInfo::exists(socketFile));
+    }
+    EXPECT_FALSE(QFileInfo::exists(socketFile));
+    SingleInstance later(dir.path(), name);
+    EXPECT_FALSE(later.askRunningToRaise(500));
 }
 
 TEST_F(SingleInstanceTest, WithoutAFolderToShareTheProgramStillStarts) {

@@ -182,15 +182,17 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
         EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
     }
     said = importFile(file);
-    for (const char* line : {"profiles: 0 added, 2 there already",
-                             "scores: 0 added, 3 there already", "answers: 0 added, 2 there already"}) {
+    for (const char* line :
+         {"profiles: 0 added, 2 there already", "scores: 0 added, 3 there already",
+          "answers: 0 added, 2 there already"}) {
         EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
     }
     EXPECT_EQ(serverScores(), 3);
-    EXPECT_EQ(server().sql(QStringLiteral("SELECT string_agg(t_name || ':' || phrase || ':' || "
-                                          "right_answer, ',' ORDER BY phrase) FROM lorvanta.answers"),
-                           database),
-              "Cleo O'Hara:4:false,Cleo O'Hara:5:true");
+    EXPECT_EQ(
+        server().sql(QStringLiteral("SELECT string_agg(t_name || ':' || phrase || ':' || "
+                                    "right_answer, ',' ORDER BY phrase) FROM lorvanta.answers"),
+                     database),
+        "Cleo O'Hara:4:false,Cleo O'Hara:5:true");
     // The imported profile keeps its password (letter case aside); the existing one keeps its own.
     auto c = client();
     long long cleo = 0;
@@ -223,9 +225,9 @@ TEST_F(ForwardingTest, ImportingWhatWasForwardedAddsNothingAndLeavesTheFileAsItW
         << said.toStdString();
 
     const QString older = path(QStringLiteral("older.dat"));
-    content::makeUserDatabase(older.toStdString(), {{"Dora", "Dent", "", 4}},
-                              {{"Dora Dent", "Quiz", "Food", std::nullopt, 2, "2026-11-01",
-                                "10:00:00"}});
+    content::makeUserDatabase(
+        older.toStdString(), {{"Dora", "Dent", "", 4}},
+        {{"Dora Dent", "Quiz", "Food", std::nullopt, 2, "2026-11-01", "10:00:00"}});
     {
         // Made before there were answers per phrase.
         data::Connection cn(
