@@ -55,9 +55,11 @@ configure_file(${CMAKE_SOURCE_DIR}/src/app/configured_edition.h.in
 file(GLOB_RECURSE LRV_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 list(REMOVE_ITEM LRV_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/dynamic_library.cpp)
 add_library(lrv_platform STATIC ${LRV_PLATFORM_SOURCES})
-target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data lrv_dynlib Qt6::Widgets Qt6::Svg SDL2::SDL2)
+target_link_libraries(lrv_platform PUBLIC lrv_state lrv_data lrv_dynlib Qt6::Widgets Qt6::Svg)
+# So is the sound library, at the first sound (sound.cpp).
 target_include_directories(lrv_platform PRIVATE
-  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The windows and their controllers.
 set(LRV_UI_FOLDERS app catalogue activities profiles editor tracking mainwindow phrases update data/gui

@@ -96,11 +96,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.lorvanta.example/")
 # Libraries the program and its modules link are found by dpkg-shlibdeps; what it only loads at
-# run time (the SVG picture plugin, libcurl for the weekly update check, the fonts its windows
-# are drawn for) is named here.
+# run time (the SVG picture plugin, SDL2 at the first sound, libcurl for the weekly update check,
+# the fonts its windows are drawn for) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6svg6, libcurl4, fonts-liberation2, fonts-comic-neue, fonts-dejavu-core")
+    "libqt6svg6, libsdl2-2.0-0, libcurl4, fonts-liberation2, fonts-comic-neue, fonts-dejavu-core")
 include(CPack)
 
 if(LORVANTA_TESTS)

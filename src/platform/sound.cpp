@@ -9,13 +9,59 @@
 #include <QThread>
 #include <QtEndian>
 #include <cmath>
+#include <cstdio>
 
+#include "platform/dynamic_library.h"
 #include "platform/system_port.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace lrv::sound {
 
 namespace {
+
+std::vector<std::string> g_libraryNames = {"libSDL2-2.0.so.0"};
+
+// The sound library and what it pulls in (the sound server's client, codecs, X and D-Bus
+// pieces) are loaded at the first sound, not resolved at every start before the first window.
+struct Sdl {
+    DynamicLibrary library{g_libraryNames, "sound"};
+#define LRV_SDL(name) decltype(&::name) name = library.function<decltype(::name)>(#name)
+    LRV_SDL(SDL_SetMainReady);
+    LRV_SDL(SDL_SetHint);
+    LRV_SDL(SDL_InitSubSystem);
+    LRV_SDL(SDL_OpenAudioDevice);
+    LRV_SDL(SDL_CloseAudioDevice);
+    LRV_SDL(SDL_PauseAudioDevice);
+    LRV_SDL(SDL_QueueAudio);
+    LRV_SDL(SDL_ClearQueuedAudio);
+    LRV_SDL(SDL_GetQueuedAudioSize);
+    LRV_SDL(SDL_RWFromConstMem);
+    LRV_SDL(SDL_LoadWAV_RW);
+    LRV_SDL(SDL_FreeWAV);
+#undef LRV_SDL
+    bool complete = SDL_SetMainReady && SDL_SetHint && SDL_InitSubSystem && SDL_OpenAudioDevice &&
+                    SDL_CloseAudioDevice && SDL_PauseAudioDevice && SDL_QueueAudio &&
+                    SDL_ClearQueuedAudio && SDL_GetQueuedAudioSize && SDL_RWFromConstMem &&
+                    SDL_LoadWAV_RW && SDL_FreeWAV;
+};
+
+std::unique_ptr<Sdl>& sdlSlot() {
+    static std::unique_ptr<Sdl> slot;
+    return slot;
+}
+
+// Null when the library cannot be had: then nothing plays, as without a sound card; the reason
+// is printed once.
+Sdl* sdl() {
+    std::unique_ptr<Sdl>& slot = sdlSlot();
+    if (!slot) {
+        slot = std::make_unique<Sdl>();
+        if (!slot->complete) {
+            std::fprintf(stderr, "%s\n", slot->library.error().c_str());
+        }
+    }
+    return slot->complete ? slot.get() : nullptr;
+}
 
 struct Player {
     bool initTried = false;
@@ -47,11 +93,15 @@ bool ensureAudio() {
     Player& p = player();
     if (!p.initTried) {
         p.initTried = true;
-        SDL_SetMainReady();
+        Sdl* lib = sdl();
+        if (lib == nullptr) {
+            return false;
+        }
+        lib->SDL_SetMainReady();
         // The program ends on the desktop's terminate signal as any other; SDL would turn it into
         // a quit event that nobody reads.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        p.initOk = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        lib->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        p.initOk = lib->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     return p.initOk;
 }
@@ -59,7 +109,7 @@ bool ensureAudio() {
 void closeDevice() {
     Player& p = player();
     if (p.device != 0) {
-        SDL_CloseAudioDevice(p.device);
+        sdlSlot()->SDL_CloseAudioDevice(p.device);
         p.device = 0;
     }
     p.memory.reset();
@@ -72,21 +122,22 @@ struct Decoded {
     Uint32 length = 0;
     ~Decoded() {
         if (samples != nullptr) {
-            SDL_FreeWAV(samples);
+            sdlSlot()->SDL_FreeWAV(samples);
         }
     }
     bool ok() const { return samples != nullptr && length > 0; }
 };
 
 void decode(const QByteArray& bytes, Decoded& out) {
-    if (bytes.isEmpty()) {
+    Sdl* lib = bytes.isEmpty() ? nullptr : sdl();
+    if (lib == nullptr) {
         return;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
+    SDL_RWops* rw = lib->SDL_RWFromConstMem(bytes.constData(), static_cast<int>(bytes.size()));
     if (rw == nullptr) {
         return;
     }
-    if (SDL_LoadWAV_RW(rw, 1, &out.spec, &out.samples, &out.length) == nullptr) {
+    if (lib->SDL_LoadWAV_RW(rw, 1, &out.spec, &out.samples, &out.length) == nullptr) {
         out.samples = nullptr;
         out.length = 0;
     }
@@ -117,7 +168,7 @@ bool deviceFor(const SDL_AudioSpec& format) {
     wanted.callback = nullptr;  // samples are queued
     wanted.userdata = nullptr;
     // The device is asked for the sound's own format; SDL converts if the hardware differs.
-    p.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    p.device = sdlSlot()->SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (p.device == 0) {
         p.failedAtMs = nowMs();
         return false;
@@ -134,16 +185,16 @@ bool start(const Decoded& sound, std::shared_ptr<const QByteArray> keep) {
     if (!deviceFor(sound.spec)) {
         return false;
     }
-    SDL_PauseAudioDevice(p.device, 1);
-    SDL_ClearQueuedAudio(p.device);
+    sdlSlot()->SDL_PauseAudioDevice(p.device, 1);
+    sdlSlot()->SDL_ClearQueuedAudio(p.device);
     p.memory.reset();
-    if (SDL_QueueAudio(p.device, sound.samples, sound.length) != 0) {
+    if (sdlSlot()->SDL_QueueAudio(p.device, sound.samples, sound.length) != 0) {
         closeDevice();
         return false;
     }
     p.memory = std::move(keep);
     ++p.started;
-    SDL_PauseAudioDevice(p.device, 0);
+    sdlSlot()->SDL_PauseAudioDevice(p.device, 0);
     return true;
 }
 
@@ -162,7 +213,8 @@ void waitUntilPlayed(const Decoded& sound) {
     const int mine = p.started;
     // A timer running in between may start another sound, which cuts this one off.
     auto stillMine = [&p, mine] { return p.device != 0 && p.started == mine; };
-    while (stillMine() && SDL_GetQueuedAudioSize(p.device) > 0 && clock.elapsed() < limitMs) {
+    while (stillMine() && sdlSlot()->SDL_GetQueuedAudioSize(p.device) > 0 &&
+           clock.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(5);
     }
@@ -172,7 +224,7 @@ void waitUntilPlayed(const Decoded& sound) {
     // The last bytes are in the device's own buffer now: let them out.
     const Uint32 bufferMs = 1000u * p.deviceSpec.samples / std::max(1, p.deviceSpec.freq) + 1;
     QThread::msleep(std::min<Uint32>(bufferMs, 100));
-    SDL_ClearQueuedAudio(p.device);
+    sdlSlot()->SDL_ClearQueuedAudio(p.device);
     p.memory.reset();
 }
 
@@ -183,7 +235,7 @@ bool play(const QByteArray& bytes, std::shared_ptr<const QByteArray> keep, int f
     if (!sound.ok()) {
         if ((flags & SoundFlags::NoDefault) != 0) {
             if (player().device != 0) {
-                SDL_ClearQueuedAudio(player().device);
+                sdlSlot()->SDL_ClearQueuedAudio(player().device);
             }
             player().memory.reset();
             return false;
@@ -276,11 +328,21 @@ void stopAll() {
     closeDevice();
 }
 
+void setLibraryNames(const std::vector<std::string>& names) {
+    closeDevice();
+    Player& p = player();
+    p.initTried = false;
+    p.initOk = false;
+    p.failedAtMs = -1;
+    g_libraryNames = names;
+    sdlSlot().reset();
+}
+
 PlayerState state() {
     const Player& p = player();
     PlayerState s;
     s.deviceOpen = p.device != 0;
-    s.playing = p.device != 0 && SDL_GetQueuedAudioSize(p.device) > 0;
+    s.playing = p.device != 0 && sdlSlot()->SDL_GetQueuedAudioSize(p.device) > 0;
     s.memory = p.memory;
     s.soundsStarted = p.started;
     s.defaultSounds = p.defaults;

@@ -1,12 +1,15 @@
 #pragma once
-// Sound output on the desktop's sound server (SDL2 audio). One sound plays at a time: a new one
-// cuts off the one playing. The device stays open while sounds of one format follow each other
-// (opening one takes far longer than a click). When no device can be opened, nothing plays and
-// nothing fails; another device is tried after ten seconds.
+// Sound output on the desktop's sound server (SDL2 audio, its library loaded at the first sound).
+// One sound plays at a time: a new one cuts off the one playing. The device stays open while
+// sounds of one format follow each other (opening one takes far longer than a click). When no
+// device can be opened (or the library cannot be loaded), nothing plays and nothing fails;
+// another device is tried after ten seconds.
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace lrv::sound {
 
@@ -34,6 +37,10 @@ struct PlayerState {
     int devicesOpened = 0;  // devices opened since the process started
 };
 PlayerState state();
+
+// The sound library's file names, tried in order at the next sound (a test seam; the device is
+// closed and the library loaded again).
+void setLibraryNames(const std::vector<std::string>& names);
 
 // The default sound: a short soft beep as a complete WAVE file.
 QByteArray defaultSoundWave();

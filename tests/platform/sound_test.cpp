@@ -129,6 +129,28 @@ TEST_F(Sound, WithoutASoundDeviceNothingPlaysNothingFailsAndNothingWaits) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// The sound library is loaded at the first sound; a machine without it plays nothing, says why
+// once on stderr, and works on. Loaded again, it plays.
+TEST_F(Sound, WithoutTheSoundLibraryNothingPlaysAndNothingFails) {
+    const QString file = write(QStringLiteral("click.wav"), click());
+    ::testing::internal::CaptureStderr();
+    sound::setLibraryNames({"liblrv-no-such-sound.so.0"});
+    const int startedBefore = sound::state().soundsStarted;
+    EXPECT_FALSE(sound::playFile(file, SoundFlags::Sync));
+    EXPECT_FALSE(sound::playFile(path(QStringLiteral("missing.wav")), SoundFlags::Sync));
+    sound::playMemory(std::make_shared<QByteArray>(click()), SoundFlags::Async);
+    sound::prepare(click());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sound::state().soundsStarted, startedBefore);
+    EXPECT_FALSE(sound::state().deviceOpen);
+    EXPECT_NE(said.find("liblrv-no-such-sound.so.0"), std::string::npos) << said;
+    EXPECT_NE(said.find("sound"), std::string::npos) << said;
+
+    sound::setLibraryNames({"liblrv-no-such-sound.so.0", "libSDL2-2.0.so.0"});
+    EXPECT_TRUE(sound::playFile(file, SoundFlags::Async));
+    EXPECT_EQ(sound::state().soundsStarted, startedBefore + 1);
+}
+
 TEST_F(Sound, UnplayableFilesPlayTheDefaultSound) {
     struct Case {
         const char* name;
