@@ -1,5 +1,8 @@
 #include "userdb/forwarding.h"
 
+#include <algorithm>
+#include <span>
+
 #include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -129,15 +132,22 @@ std::vector<PendingAnswer> readAnswers(data::Connection& cn, bool onlyUnmarked) 
     return rows;
 }
 
-// Sends the pending rows of one table, marking each after the server took it. False when the
-// server could not be reached (the rest waits).
+// Sends the pending rows of one table `batchRows` at a time, each batch in one server
+// transaction, and marks a batch in one local transaction once the server has committed it: a
+// commit to wait for on each side per batch instead of per row. A crash between the two sends
+// the batch again, which the server's row keys make harmless. False when the server could not
+// be reached (the rest waits).
 template <typename Pending, typename Send>
 bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pending>& pending,
-                 Send send, ForwardResult& result, const std::function<void()>& afterSend) {
-    for (const Pending& p : pending) {
-        AddScoreResult added;
+                 Send send, int batchRows, ForwardResult& result,
+                 const std::function<void()>& afterSend) {
+    const std::size_t step = static_cast<std::size_t>(std::max(1, batchRows));
+    for (std::size_t from = 0; from < pending.size(); from += step) {
+        const std::span<const Pending> batch(pending.data() + from,
+                                             std::min(step, pending.size() - from));
+        std::vector<AddScoreResult> added;
         try {
-            added = send(p);
+            added = send(batch);
         } catch (const ServerError& e) {
             result.failed = true;
             result.error = QString::fromStdString(e.what());
@@ -146,13 +156,17 @@ bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pend
         if (afterSend) {
             afterSend();
         }
-        if (added == AddScoreResult::UnknownProfile) {
-            ++result.unknown;
-            continue;
+        data::Transaction marking(cn);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (added[i] == AddScoreResult::UnknownProfile) {
+                ++result.unknown;
+                continue;
+            }
+            ++(added[i] == AddScoreResult::Stored ? result.sent : result.alreadyThere);
+            cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
+                       {std::string(table), batch[i].localKey});
         }
-        ++(added == AddScoreResult::Stored ? result.sent : result.alreadyThere);
-        cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
-                   {std::string(table), p.localKey});
+        marking.commit();
     }
     return true;
 }
@@ -180,17 +194,29 @@ std::vector<ServerAnswer> readAnswerRows(const QString& path) {
 }
 
 ForwardResult forwardScores(const QString& path, ClassroomServer& server,
-                            const std::function<void()>& afterSend) {
+                            const std::function<void()>& afterSend, int batchRows) {
     ForwardResult result;
     data::Connection cn = openFile(path);
     cn.execute(kMarkTable);
     // The tables forwarded, scores first; a server gone stops the pass.
-    if (forwardRows(
-            cn, "tblscores", readScores(cn, true),
-            [&](const PendingScore& p) { return server.addScore(p.score); }, result, afterSend)) {
-        forwardRows(
-            cn, "tblAnswers", readAnswers(cn, true),
-            [&](const PendingAnswer& p) { return server.addAnswer(p.answer); }, result, afterSend);
+    const auto sendScores = [&](std::span<const PendingScore> batch) {
+        std::vector<ServerScore> rows;
+        for (const PendingScore& p : batch) {
+            rows.push_back(p.score);
+        }
+        return server.addScores(rows);
+    };
+    const auto sendAnswers = [&](std::span<const PendingAnswer> batch) {
+        std::vector<ServerAnswer> rows;
+        for (const PendingAnswer& p : batch) {
+            rows.push_back(p.answer);
+        }
+        return server.addAnswers(rows);
+    };
+    if (forwardRows(cn, "tblscores", readScores(cn, true), sendScores, batchRows, result,
+                    afterSend)) {
+        forwardRows(cn, "tblAnswers", readAnswers(cn, true), sendAnswers, batchRows, result,
+                    afterSend);
     }
     cn.close();
     return result;
