@@ -38,7 +38,9 @@ using namespace lrv;
 
 namespace {
 
-constexpr int kScoresPerMachine = 25;
+// A class's pace: one score every 2.4 s per machine, 25 scores a machine in a minute.
+constexpr double kPaceMs = 2400;
+constexpr int kScoresPerRound = 25;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) {
@@ -67,10 +69,21 @@ void machine(int number, int machines, const QString& connection, const QString&
     auto server = userdb::createClassroomServer(connection);
     const QString path = folder + QStringLiteral("/Users%1.dat").arg(number);
     content::makeUserDatabase(path.toStdString(), {});
-    const double interval = stretch.seconds * 1000 / kScoresPerMachine;
-    const double start = stretch.paced ? interval * number / machines : 0;
+    // Paced: as many scores as fit the stretch at the class's pace (25 in a minute).
+    const int scores =
+        stretch.paced ? std::max(1, int(stretch.seconds * 1000 / kPaceMs)) : kScoresPerRound;
+    // Paced, the machines log in one after the other over the first 2.4 s, and each writes its
+    // scores half a pace apart from its login.
+    const double start = stretch.paced ? kPaceMs * number / machines : 0;
     QElapsedTimer clock;
     clock.start();
+    const auto waitUntil = [&](double due) {
+        while (double(clock.elapsed()) < due) {
+            QThread::msleep(
+                static_cast<unsigned long>(std::max(1.0, due - double(clock.elapsed()))));
+        }
+    };
+    waitUntil(start);
     for (int round = 0; clock.elapsed() < stretch.seconds * 1000; ++round) {
         const auto profiles = server->listProfiles();
         if (!profiles.empty()) {
@@ -81,13 +94,16 @@ void machine(int number, int machines, const QString& connection, const QString&
         const std::string name = first + " " + last;
         server->addProfile(first, last, userdb::folded(QString::fromStdString(name)), "",
                            1 + number % 40);
-        for (int i = 0; i < kScoresPerMachine; ++i) {
+        // The main menu's pass at the login, with nothing to send yet.
+        userdb::forwardScores(path, *server);
+        // Another, timed: what a pass costs besides sending and marking.
+        QElapsedTimer empty;
+        empty.start();
+        userdb::forwardScores(path, *server);
+        std::fprintf(out, "%.4f 0 -1\n", msSince(empty));
+        for (int i = 0; i < scores; ++i) {
             if (stretch.paced) {
-                const double due = start + interval * i;
-                while (double(clock.elapsed()) < due) {
-                    QThread::msleep(
-                        static_cast<unsigned long>(std::max(1.0, due - double(clock.elapsed()))));
-                }
+                waitUntil(start + kPaceMs * (i + 0.5));
             } else if (clock.elapsed() >= stretch.seconds * 1000) {
                 break;
             }
@@ -106,7 +122,7 @@ void machine(int number, int machines, const QString& connection, const QString&
             one.start();
             double sent = 0;
             userdb::forwardScores(path, *server, [&] { sent = msSince(one); });
-            std::fprintf(out, "%.4f %.4f\n", msSince(one), sent);
+            std::fprintf(out, "%.4f %.4f %d\n", msSince(one), sent, i);
         }
         if (stretch.paced) {
             break;
@@ -120,6 +136,8 @@ struct Load {
     double seconds = 0;
     std::vector<double> forwards;  // whole passes
     std::vector<double> sends;     // until the server committed
+    std::vector<double> firsts;    // the first forward of a profile
+    std::vector<double> empty;     // a pass with nothing to send
     std::vector<double> views;     // one read of the viewer
 };
 
@@ -165,7 +183,15 @@ Load runLoad(int machines, const QString& connection, const QString& folder, con
     load.seconds = double(clock.elapsed()) / 1000;
     for (const QString& output : outputs) {
         if (std::FILE* in = std::fopen(output.toLocal8Bit().constData(), "r")) {
-            for (double whole, sent; std::fscanf(in, "%lf %lf", &whole, &sent) == 2;) {
+            int i = 0;
+            for (double whole, sent; std::fscanf(in, "%lf %lf %d", &whole, &sent, &i) == 3;) {
+                if (i < 0) {
+                    load.empty.push_back(whole);
+                    continue;
+                }
+                if (i == 0) {
+                    load.firsts.push_back(whole);
+                }
                 load.forwards.push_back(whole);
                 load.sends.push_back(sent);
             }
@@ -185,6 +211,10 @@ Load runLoad(int machines, const QString& connection, const QString& folder, con
         percentile(load.forwards, 0.99), percentile(load.sends, 0.5), percentile(load.sends, 0.99),
         percentile(marks, 0.5), percentile(marks, 0.99), percentile(load.views, 0.5),
         percentile(load.views, 0.99));
+    std::printf(
+        "  the first forward of a profile: median %.1f ms, p99 %.1f ms; a pass with nothing to "
+        "send: median %.1f ms\n",
+        percentile(load.firsts, 0.5), percentile(load.firsts, 0.99), percentile(load.empty, 0.5));
     return load;
 }
 
@@ -223,20 +253,20 @@ int main(int argc, char** argv) {
     auto viewer = userdb::createClassroomServer(connection);
     viewer->addProfile("Teacher", "Admin", "TEACHER ADMIN", "KEY", 1);
 
-    std::printf("a class: %d machines, %d scores each over %.0f s...\n", machines,
-                kScoresPerMachine, seconds);
+    std::printf("a class: %d machines, one score every %.1f s each, for %.0f s...\n", machines,
+                kPaceMs / 1000, seconds);
     const Load paced =
         runLoad(machines, connection, folder.path(), {seconds, true}, *viewer, "paced");
-    bench::report("classroom.scores_per_second", paced.scores / paced.seconds, "1/s");
-    bench::report("classroom.forward.p50", percentile(paced.forwards, 0.5), "ms");
-    bench::report("classroom.forward.p99", percentile(paced.forwards, 0.99), "ms");
-    bench::report("classroom.view_under_load.p99", percentile(paced.views, 0.99), "ms");
+    bench::report("classroom.class.scores_per_second", paced.scores / paced.seconds, "1/s");
+    bench::report("classroom.class.forward.p50", percentile(paced.forwards, 0.5), "ms");
+    bench::report("classroom.class.forward.p99", percentile(paced.forwards, 0.99), "ms");
+    bench::report("classroom.class.view.p99", percentile(paced.views, 0.99), "ms");
 
     std::printf("the ceiling: %d machines without pause for %.0f s...\n", machines, saturated);
     const Load full =
         runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, "saturated");
-    bench::report("classroom.saturated.scores_per_second", full.scores / full.seconds, "1/s");
-    bench::report("classroom.saturated.forward.p99", percentile(full.forwards, 0.99), "ms");
+    bench::report("classroom.ceiling.scores_per_second", full.scores / full.seconds, "1/s");
+    bench::report("classroom.ceiling.forward.p99", percentile(full.forwards, 0.99), "ms");
 
     // The views alone over 100,000 rows.
     server.sql(QStringLiteral(
