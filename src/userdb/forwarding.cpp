@@ -132,14 +132,18 @@ std::vector<PendingAnswer> readAnswers(data::Connection& cn, bool onlyUnmarked) 
     return rows;
 }
 
+// A row the server has committed, to be marked in tblForwarded.
+struct Mark {
+    const char* table;
+    long long localKey;
+};
+
 // Sends the pending rows of one table `batchRows` at a time, each batch in one server
-// transaction, and marks a batch in one local transaction once the server has committed it: a
-// commit to wait for on each side per batch instead of per row. A crash between the two sends
-// the batch again, which the server's row keys make harmless. False when the server could not
+// transaction, and notes the rows the server took in `marks`. False when the server could not
 // be reached (the rest waits).
 template <typename Pending, typename Send>
-bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pending>& pending,
-                 Send send, int batchRows, ForwardResult& result,
+bool forwardRows(const char* table, const std::vector<Pending>& pending, Send send, int batchRows,
+                 ForwardResult& result, std::vector<Mark>& marks,
                  const std::function<void()>& afterSend) {
     const std::size_t step = static_cast<std::size_t>(std::max(1, batchRows));
     for (std::size_t from = 0; from < pending.size(); from += step) {
@@ -156,17 +160,14 @@ bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pend
         if (afterSend) {
             afterSend();
         }
-        data::Transaction marking(cn);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (added[i] == AddScoreResult::UnknownProfile) {
                 ++result.unknown;
                 continue;
             }
             ++(added[i] == AddScoreResult::Stored ? result.sent : result.alreadyThere);
-            cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
-                       {std::string(table), batch[i].localKey});
+            marks.push_back({table, batch[i].localKey});
         }
-        marking.commit();
     }
     return true;
 }
@@ -213,10 +214,22 @@ ForwardResult forwardScores(const QString& path, ClassroomServer& server,
         }
         return server.addAnswers(rows);
     };
-    if (forwardRows(cn, "tblscores", readScores(cn, true), sendScores, batchRows, result,
+    std::vector<Mark> marks;
+    if (forwardRows("tblscores", readScores(cn, true), sendScores, batchRows, result, marks,
                     afterSend)) {
-        forwardRows(cn, "tblAnswers", readAnswers(cn, true), sendAnswers, batchRows, result,
+        forwardRows("tblAnswers", readAnswers(cn, true), sendAnswers, batchRows, result, marks,
                     afterSend);
+    }
+    // Everything the server committed in this pass, marked in one local transaction: one
+    // commit to wait for on this side however many rows and tables the pass carried. A crash
+    // before it sends them again, which the server's row keys make harmless.
+    if (!marks.empty()) {
+        data::Transaction marking(cn);
+        for (const Mark& m : marks) {
+            cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
+                       {std::string(m.table), m.localKey});
+        }
+        marking.commit();
     }
     cn.close();
     return result;

@@ -143,7 +143,7 @@ TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSen
         userdb::forwardScores(
             usersPath(), *c,
             [&] {
-                if (++sends == 3) {  // the score and four answers sent, the last two not marked
+                if (++sends == 3) {  // the score and four answers sent, none marked
                     ::kill(::getpid(), SIGKILL);
                 }
             },
@@ -155,11 +155,11 @@ TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSen
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(serverAnswers(), 4);
-    EXPECT_EQ(marked("tblAnswers"), 2);
+    EXPECT_EQ(marked("tblAnswers"), 0);
 
     auto c = client();
     const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
-    EXPECT_EQ(r.alreadyThere, 2);
+    EXPECT_EQ(r.alreadyThere, 5);
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(serverAnswers(), 5);
     EXPECT_EQ(std::stoll(server().sql(

@@ -108,7 +108,8 @@ TEST_F(ForwardingTest, RowsOfAProfileTheServerDoesNotKnowWaitInTheFile) {
     EXPECT_EQ(serverScores(), 3);
 }
 
-// Batches of 3: the server stopped after the second batch was committed, before it was marked.
+// Batches of 3: the server stopped after the second batch was committed; what it committed is
+// marked all the same.
 TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
     addScores(10);
     auto c = client();
@@ -133,7 +134,8 @@ TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
     EXPECT_EQ(localRows(), 10);
 }
 
-// Batches of 2: killed after the second batch reached the server, before it was marked.
+// Batches of 2: killed after the second batch reached the server, before the pass marked
+// anything.
 TEST_F(ForwardingTest, AProcessKilledBetweenSendingAndMarkingSendsNoDuplicate) {
     addScores(7);
     client()->connect();  // the module is loaded before the fork
@@ -157,11 +159,11 @@ TEST_F(ForwardingTest, AProcessKilledBetweenSendingAndMarkingSendsNoDuplicate) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(serverScores(), 4);
-    EXPECT_EQ(marked(), 2);
+    EXPECT_EQ(marked(), 0);
 
     auto c = client();
     const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
-    EXPECT_EQ(r.alreadyThere, 2);
+    EXPECT_EQ(r.alreadyThere, 4);
     EXPECT_EQ(r.sent, 3);
     expectEachOnce(7);
     EXPECT_EQ(marked(), 7);
