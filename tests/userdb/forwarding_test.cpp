@@ -241,6 +241,25 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
     EXPECT_TRUE(c->checkPassword(1, "KEY"));
 }
 
+// A file of more rows than one batch: every row arrives once, none twice on a second import.
+TEST_F(ForwardingTest, ImportingMoreRowsThanOneBatchTakesEveryRowOnce) {
+    const QString file = path(QStringLiteral("big.dat"));
+    const int rows = 2 * userdb::kForwardBatchRows + 5;
+    std::vector<content::ScoreRow> scores;
+    for (int i = 0; i < rows; ++i) {
+        scores.push_back({"Ben Brown", "Quiz", "Food " + std::to_string(i), std::nullopt, 1,
+                          "2026-12-01", "09:00:00"});
+    }
+    content::makeUserDatabase(file.toStdString(), {{"Ben", "Brown", "", 2}}, scores);
+    QString said = importFile(file);
+    EXPECT_TRUE(said.contains(QStringLiteral("scores: %1 added, 0 there already").arg(rows)))
+        << said.toStdString();
+    expectEachOnce(rows);
+    said = importFile(file);
+    EXPECT_TRUE(said.contains(QStringLiteral("scores: 0 added, %1 there already").arg(rows)))
+        << said.toStdString();
+}
+
 // What this machine forwarded already is not added again by an import of its file, and an
 // imported file is only read: an older file without the answers table stays without it.
 TEST_F(ForwardingTest, ImportingWhatWasForwardedAddsNothingAndLeavesTheFileAsItWas) {
