@@ -54,8 +54,8 @@ double msSince(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// One stretch of the load: how long, and the pause between two scores of a machine (none: as fast
-// as it can, rounds of a new profile and 25 scores until the end).
+// One stretch of the load: how long, and whether at the class's pace or as fast as the machines
+// can (rounds of a new profile and 25 scores until the end).
 struct Stretch {
     double seconds = 0;
     bool paced = true;
@@ -63,7 +63,7 @@ struct Stretch {
 
 // One machine. Per forward, one line to `out`: the whole pass, and the part of it until the
 // server had committed (opening Users.dat, reading what is unmarked, the server call); the rest
-// is marking the row in Users.dat.
+// is marking the row in Users.dat and closing it.
 void machine(int number, int machines, const QString& connection, const QString& folder,
              const Stretch& stretch, std::FILE* out) {
     auto server = userdb::createClassroomServer(connection);
