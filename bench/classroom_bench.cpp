@@ -1,15 +1,23 @@
 // Classroom mode under load, against a server of the benchmark's own on this machine (initdb,
-// pg_ctl): 40 machines (processes) each logging in, creating its profile and forwarding 25
-// scores from its own Users.dat, round after round, while the administrator's score viewer
-// reads every view; then each view alone over 100,000 score rows.
+// pg_ctl; each commit flushed to disk, as a school's server runs). Then each view alone over
+// 100,000 score rows.
 //
-//   classroom_bench [--seconds N] [--machines N] [--quick]
+// A class at work: 40 machines (processes) each log in, create a profile and forward 25 scores,
+// one score every 2.4 s per machine (an activity ended, its row written to the machine's own
+// Users.dat and forwarded at once), the machines starting staggered, spread over the stretch;
+// meanwhile the administrator's score viewer reads every view without pause. One forward is the
+// whole pass as the main menu runs it: open Users.dat, read what is not marked, send, mark.
+// Then the ceiling: the same machines doing the same without waiting, for a shorter stretch.
+//
+//   classroom_bench [--seconds N] [--saturated N] [--machines N] [--quick]
 
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +38,10 @@ using namespace lrv;
 
 namespace {
 
+// A class's pace: one score every 2.4 s per machine, 25 scores a machine in a minute.
+constexpr double kPaceMs = 2400;
+constexpr int kScoresPerRound = 25;
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) {
         return 0;
@@ -38,44 +50,172 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-// One machine: rounds of log in, new profile, 25 scores written and forwarded, until the end.
-// Each forward's time (sending one row and marking it) goes to `out`, one number a line.
-void machine(int number, const QString& connection, const QString& folder, double seconds,
-             int scoresPerRound, std::FILE* out) {
+double msSince(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// One stretch of the load: how long, and whether at the class's pace or as fast as the machines
+// can (rounds of a new profile and 25 scores until the end).
+struct Stretch {
+    double seconds = 0;
+    bool paced = true;
+};
+
+// One machine. Per forward, one line to `out`: the whole pass, and the part of it until the
+// server had committed (opening Users.dat, reading what is unmarked, the server call); the rest
+// is marking the row in Users.dat and closing it.
+void machine(int number, int machines, const QString& connection, const QString& folder,
+             const Stretch& stretch, std::FILE* out) {
     auto server = userdb::createClassroomServer(connection);
     const QString path = folder + QStringLiteral("/Users%1.dat").arg(number);
     content::makeUserDatabase(path.toStdString(), {});
+    // Paced: as many scores as fit the stretch at the class's pace (25 in a minute).
+    const int scores =
+        stretch.paced ? std::max(1, int(stretch.seconds * 1000 / kPaceMs)) : kScoresPerRound;
+    // Paced, the machines log in one after the other over the first 2.4 s, and each writes its
+    // scores half a pace apart from its login.
+    const double start = stretch.paced ? kPaceMs * number / machines : 0;
     QElapsedTimer clock;
     clock.start();
-    for (int round = 0; clock.elapsed() < seconds * 1000; ++round) {
+    const auto waitUntil = [&](double due) {
+        while (double(clock.elapsed()) < due) {
+            QThread::msleep(
+                static_cast<unsigned long>(std::max(1.0, due - double(clock.elapsed()))));
+        }
+    };
+    waitUntil(start);
+    for (int round = 0; clock.elapsed() < stretch.seconds * 1000; ++round) {
         const auto profiles = server->listProfiles();
         if (!profiles.empty()) {
             server->checkPassword(profiles.front().id, "");
         }
         const std::string first = "Machine" + std::to_string(number);
-        const std::string last = "Round" + std::to_string(round);
-        server->addProfile(first, last, userdb::folded(QString::fromStdString(first + " " + last)),
-                           "", 1 + number % 40);
-        {
-            data::Connection cn(
-                data::makeConnectionString(path.toStdString(), data::kTemplatePassword));
-            for (int i = 0; i < scoresPerRound; ++i) {
+        const std::string last = (stretch.paced ? "Class" : "Round") + std::to_string(round);
+        const std::string name = first + " " + last;
+        server->addProfile(first, last, userdb::folded(QString::fromStdString(name)), "",
+                           1 + number % 40);
+        // The main menu's pass at the login, with nothing to send yet.
+        userdb::forwardScores(path, *server);
+        // Another, timed: what a pass costs besides sending and marking.
+        QElapsedTimer empty;
+        empty.start();
+        userdb::forwardScores(path, *server);
+        std::fprintf(out, "%.4f 0 -1\n", msSince(empty));
+        for (int i = 0; i < scores; ++i) {
+            if (stretch.paced) {
+                waitUntil(start + kPaceMs * (i + 0.5));
+            } else if (clock.elapsed() >= stretch.seconds * 1000) {
+                break;
+            }
+            {
+                // The activity's row.
+                data::Connection cn(
+                    data::makeConnectionString(path.toStdString(), data::kTemplatePassword));
                 cn.execute(
                     "INSERT INTO tblscores (tName, tActivity, tSubject, numberScore, nDate, "
                     "nTime) VALUES (?, ?, ?, ?, '2026-12-13', '10:00:00')",
-                    {first + " " + last, std::string("Activity ") + std::to_string(i % 20),
+                    {name, std::string("Activity ") + std::to_string(i % 20),
                      std::string("Subject ") + std::to_string(i % 50), static_cast<long long>(i)});
+                cn.close();
             }
-            cn.close();
+            QElapsedTimer one;
+            one.start();
+            double sent = 0;
+            userdb::forwardScores(path, *server, [&] { sent = msSince(one); });
+            std::fprintf(out, "%.4f %.4f %d\n", msSince(one), sent, i);
         }
-        QElapsedTimer one;
-        one.start();
-        userdb::forwardScores(path, *server, [&] {
-            std::fprintf(out, "%.4f\n", double(one.nsecsElapsed()) / 1e6);
-            one.restart();
-        });
+        if (stretch.paced) {
+            break;
+        }
     }
     std::fflush(out);
+}
+
+struct Load {
+    int scores = 0;
+    double seconds = 0;
+    std::vector<double> forwards;  // whole passes
+    std::vector<double> sends;     // until the server committed
+    std::vector<double> firsts;    // the first forward of a profile
+    std::vector<double> empty;     // a pass with nothing to send
+    std::vector<double> views;     // one read of the viewer
+};
+
+// Runs `machines` processes through `stretch` while this process reads the views.
+Load runLoad(int machines, const QString& connection, const QString& folder, const Stretch& stretch,
+             userdb::ClassroomServer& viewer, const char* tag) {
+    std::vector<pid_t> children;
+    std::vector<QString> outputs;
+    for (int m = 0; m < machines; ++m) {
+        outputs.push_back(folder + QStringLiteral("/times-%1-%2").arg(QLatin1String(tag)).arg(m));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::FILE* out = std::fopen(outputs.back().toLocal8Bit().constData(), "w");
+            machine(m, machines, connection, folder + QLatin1Char('/') + QLatin1String(tag),
+                    stretch, out);
+            std::fclose(out);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    Load load;
+    QElapsedTimer clock;
+    clock.start();
+    // The score viewer meanwhile: every view, then one node of each, until the machines are done.
+    for (bool running = true; running;) {
+        QElapsedTimer one;
+        one.start();
+        viewer.students("KEY");
+        viewer.names("KEY", 0);
+        viewer.names("KEY", 1);
+        viewer.scores("KEY", 1, "Activity 1", "Subject 1");
+        load.views.push_back(msSince(one) / 4);
+        running = false;
+        for (pid_t& child : children) {
+            int status = 0;
+            if (child != 0 && ::waitpid(child, &status, WNOHANG) == 0) {
+                running = true;
+            } else {
+                child = 0;
+            }
+        }
+    }
+    load.seconds = double(clock.elapsed()) / 1000;
+    for (const QString& output : outputs) {
+        if (std::FILE* in = std::fopen(output.toLocal8Bit().constData(), "r")) {
+            int i = 0;
+            for (double whole, sent; std::fscanf(in, "%lf %lf %d", &whole, &sent, &i) == 3;) {
+                if (i < 0) {
+                    load.empty.push_back(whole);
+                    continue;
+                }
+                if (i == 0) {
+                    load.firsts.push_back(whole);
+                }
+                load.forwards.push_back(whole);
+                load.sends.push_back(sent);
+            }
+            std::fclose(in);
+        }
+    }
+    load.scores = int(load.forwards.size());
+    std::vector<double> marks;
+    for (size_t i = 0; i < load.forwards.size(); ++i) {
+        marks.push_back(load.forwards[i] - load.sends[i]);
+    }
+    std::printf(
+        "%d scores forwarded in %.1f s (%.0f/s); one forward median %.1f ms, p99 %.1f ms\n"
+        "  until the server committed: median %.1f ms, p99 %.1f ms; marking in Users.dat: "
+        "median %.1f ms, p99 %.1f ms\n  a viewer's read: median %.1f ms, p99 %.1f ms\n",
+        load.scores, load.seconds, load.scores / load.seconds, percentile(load.forwards, 0.5),
+        percentile(load.forwards, 0.99), percentile(load.sends, 0.5), percentile(load.sends, 0.99),
+        percentile(marks, 0.5), percentile(marks, 0.99), percentile(load.views, 0.5),
+        percentile(load.views, 0.99));
+    std::printf(
+        "  the first forward of a profile: median %.1f ms, p99 %.1f ms; a pass with nothing to "
+        "send: median %.1f ms\n",
+        percentile(load.firsts, 0.5), percentile(load.firsts, 0.99), percentile(load.empty, 0.5));
+    return load;
 }
 
 }  // namespace
@@ -83,20 +223,26 @@ void machine(int number, const QString& connection, const QString& folder, doubl
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     double seconds = bench::quick() ? 10 : 60;
+    double saturated = bench::quick() ? 5 : 20;
     int machines = 40;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--saturated") == 0 && i + 1 < argc) {
+            saturated = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--machines") == 0 && i + 1 < argc) {
             machines = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             seconds = 10;
+            saturated = 5;
         }
     }
     modMain::overrideProgramDir(QStringLiteral(LRV_BENCH_PROGRAM_DIR));
     QTemporaryDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("paced"));
+    QDir(folder.path()).mkpath(QStringLiteral("saturated"));
     std::printf("starting a server...\n");
-    test::PgServer server;
+    test::PgServer server(true);
     server.sql(QStringLiteral("CREATE DATABASE class"));
     server.sql(
         QStringLiteral("CREATE ROLE lorvanta_client NOLOGIN; CREATE ROLE machine LOGIN "
@@ -107,52 +253,20 @@ int main(int argc, char** argv) {
     auto viewer = userdb::createClassroomServer(connection);
     viewer->addProfile("Teacher", "Admin", "TEACHER ADMIN", "KEY", 1);
 
-    std::printf("%d machines for %.0f s...\n", machines, seconds);
-    std::vector<pid_t> children;
-    std::vector<QString> outputs;
-    for (int m = 0; m < machines; ++m) {
-        outputs.push_back(folder.path() + QStringLiteral("/times%1").arg(m));
-        const pid_t child = ::fork();
-        if (child == 0) {
-            std::FILE* out = std::fopen(outputs.back().toLocal8Bit().constData(), "w");
-            machine(m, connection, folder.path(), seconds, 25, out);
-            std::fclose(out);
-            ::_exit(0);
-        }
-        children.push_back(child);
-    }
-    // The score viewer meanwhile: every view, then one node of each.
-    std::vector<double> viewTimes;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < seconds * 1000) {
-        QElapsedTimer one;
-        one.start();
-        viewer->students("KEY");
-        viewer->names("KEY", 0);
-        viewer->names("KEY", 1);
-        viewer->scores("KEY", 1, "Activity 1", "Subject 1");
-        viewTimes.push_back(double(one.nsecsElapsed()) / 1e6 / 4);
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-    }
-    std::vector<double> forwards;
-    for (const QString& output : outputs) {
-        if (std::FILE* in = std::fopen(output.toLocal8Bit().constData(), "r")) {
-            for (double v; std::fscanf(in, "%lf", &v) == 1;) {
-                forwards.push_back(v);
-            }
-            std::fclose(in);
-        }
-    }
-    const double elapsed = double(clock.elapsed()) / 1000;
-    std::printf("%zu scores forwarded in %.1f s\n", forwards.size(), elapsed);
-    bench::report("classroom.scores_per_second", double(forwards.size()) / elapsed, "1/s");
-    bench::report("classroom.forward.p50", percentile(forwards, 0.5), "ms");
-    bench::report("classroom.forward.p99", percentile(forwards, 0.99), "ms");
-    bench::report("classroom.view_under_load.p99", percentile(viewTimes, 0.99), "ms");
+    std::printf("a class: %d machines, one score every %.1f s each, for %.0f s...\n", machines,
+                kPaceMs / 1000, seconds);
+    const Load paced =
+        runLoad(machines, connection, folder.path(), {seconds, true}, *viewer, "paced");
+    bench::report("classroom.class.scores_per_second", paced.scores / paced.seconds, "1/s");
+    bench::report("classroom.class.forward.p50", percentile(paced.forwards, 0.5), "ms");
+    bench::report("classroom.class.forward.p99", percentile(paced.forwards, 0.99), "ms");
+    bench::report("classroom.class.view.p99", percentile(paced.views, 0.99), "ms");
+
+    std::printf("the ceiling: %d machines without pause for %.0f s...\n", machines, saturated);
+    const Load full =
+        runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, "saturated");
+    bench::report("classroom.ceiling.scores_per_second", full.scores / full.seconds, "1/s");
+    bench::report("classroom.ceiling.forward.p99", percentile(full.forwards, 0.99), "ms");
 
     // The views alone over 100,000 rows.
     server.sql(QStringLiteral(

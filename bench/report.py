@@ -391,16 +391,20 @@ SECTIONS: tuple[Section, ...] = (
     Section(
         "classroom",
         "Classroom server",
-        "a PostgreSQL server of the benchmark's own on this machine; 40 machines (processes) "
-        "each logging in, creating a profile and forwarding 25 scores from its Users.dat, "
-        "round after round for 60 s (10 s quick), while the score viewer reads every view; "
-        "then each view alone over 100,000 score rows of 200 students",
-        "classroom_bench [--seconds N] [--machines N]",
+        "a PostgreSQL server of the benchmark's own on this machine, flushing each commit to "
+        "disk; a class: 40 machines (processes) each logging in, creating a profile and "
+        "forwarding 25 scores from its Users.dat, one every 2.4 s, the machines starting "
+        "staggered, for 60 s (10 s quick), while the score viewer reads every view; the ceiling: "
+        "the same machines without pauses for 20 s (5 s quick); then each view alone over "
+        "100,000 score rows of 200 students",
+        "classroom_bench [--seconds N] [--saturated N] [--machines N]",
         (
-            Figure("classroom.scores_per_second", "scores forwarded per second, all machines", unit="1/s"),
-            Figure("classroom.forward.p50", "one forward (send and mark), median"),
-            Figure("classroom.forward.p99", "one forward, 99th percentile", below(50)),
-            Figure("classroom.view_under_load.p99", "a viewer's read under that load, 99th percentile"),
+            Figure("classroom.class.scores_per_second", "a class: scores forwarded per second, all machines", unit="1/s"),
+            Figure("classroom.class.forward.p50", "a class: one forward (read, send, mark), median"),
+            Figure("classroom.class.forward.p99", "a class: one forward, 99th percentile", below(50)),
+            Figure("classroom.class.view.p99", "a class: a viewer's read meanwhile, 99th percentile"),
+            Figure("classroom.ceiling.scores_per_second", "without pauses: scores forwarded per second", unit="1/s"),
+            Figure("classroom.ceiling.forward.p99", "without pauses: one forward, 99th percentile"),
             Figure("classroom.view.students", "view by students, 100,000 rows", below(200)),
             Figure("classroom.view.activities", "view by activities, 100,000 rows", below(200)),
             Figure("classroom.view.subjects", "view by subjects, 100,000 rows", below(200)),

@@ -1,5 +1,7 @@
 #include "userdb/classroom_commands.h"
 
+#include <algorithm>
+
 #include "profiles/user_store.h"
 #include "userdb/classroom.h"
 #include "userdb/forwarding.h"
@@ -26,20 +28,25 @@ struct Tally {
     int unknown = 0;
 };
 
+// Sends `rows` in batches (one server transaction each) and counts what became of them.
 template <typename Row, typename Add>
 Tally addEach(const std::vector<Row>& rows, Add add) {
     Tally t;
-    for (const Row& row : rows) {
-        switch (add(row)) {
-            case AddScoreResult::Stored:
-                ++t.stored;
-                break;
-            case AddScoreResult::AlreadyThere:
-                ++t.there;
-                break;
-            case AddScoreResult::UnknownProfile:
-                ++t.unknown;
-                break;
+    for (std::size_t from = 0; from < rows.size(); from += kForwardBatchRows) {
+        const std::size_t to = std::min(rows.size(), from + kForwardBatchRows);
+        for (const AddScoreResult result :
+             add(std::vector<Row>(rows.begin() + long(from), rows.begin() + long(to)))) {
+            switch (result) {
+                case AddScoreResult::Stored:
+                    ++t.stored;
+                    break;
+                case AddScoreResult::AlreadyThere:
+                    ++t.there;
+                    break;
+                case AddScoreResult::UnknownProfile:
+                    ++t.unknown;
+                    break;
+            }
         }
     }
     return t;
@@ -67,10 +74,12 @@ int import(const QString& connection, const QString& path, std::FILE* out) {
             ++present;
         }
     }
-    const Tally scores =
-        addEach(readScoreRows(path), [&](const ServerScore& s) { return server->addScore(s); });
-    const Tally answers =
-        addEach(readAnswerRows(path), [&](const ServerAnswer& a) { return server->addAnswer(a); });
+    const Tally scores = addEach(readScoreRows(path), [&](const std::vector<ServerScore>& rows) {
+        return server->addScores(rows);
+    });
+    const Tally answers = addEach(readAnswerRows(path), [&](const std::vector<ServerAnswer>& rows) {
+        return server->addAnswers(rows);
+    });
     print(out, QStringLiteral("Imported \"%1\" into %2:")
                    .arg(path, QString::fromStdString(server->describe())));
     print(out, QStringLiteral("  profiles: %1 added, %2 there already").arg(added).arg(present));

@@ -1,5 +1,8 @@
 #include "userdb/forwarding.h"
 
+#include <algorithm>
+#include <span>
+
 #include "data/answers.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -129,15 +132,26 @@ std::vector<PendingAnswer> readAnswers(data::Connection& cn, bool onlyUnmarked) 
     return rows;
 }
 
-// Sends the pending rows of one table, marking each after the server took it. False when the
-// server could not be reached (the rest waits).
+// A row the server has committed, to be marked in tblForwarded.
+struct Mark {
+    const char* table;
+    long long localKey;
+};
+
+// Sends the pending rows of one table `batchRows` at a time, each batch in one server
+// transaction, and notes the rows the server took in `marks`. False when the server could not
+// be reached (the rest waits).
 template <typename Pending, typename Send>
-bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pending>& pending,
-                 Send send, ForwardResult& result, const std::function<void()>& afterSend) {
-    for (const Pending& p : pending) {
-        AddScoreResult added;
+bool forwardRows(const char* table, const std::vector<Pending>& pending, Send send, int batchRows,
+                 ForwardResult& result, std::vector<Mark>& marks,
+                 const std::function<void()>& afterSend) {
+    const std::size_t step = static_cast<std::size_t>(std::max(1, batchRows));
+    for (std::size_t from = 0; from < pending.size(); from += step) {
+        const std::span<const Pending> batch(pending.data() + from,
+                                             std::min(step, pending.size() - from));
+        std::vector<AddScoreResult> added;
         try {
-            added = send(p);
+            added = send(batch);
         } catch (const ServerError& e) {
             result.failed = true;
             result.error = QString::fromStdString(e.what());
@@ -146,13 +160,14 @@ bool forwardRows(data::Connection& cn, const char* table, const std::vector<Pend
         if (afterSend) {
             afterSend();
         }
-        if (added == AddScoreResult::UnknownProfile) {
-            ++result.unknown;
-            continue;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (added[i] == AddScoreResult::UnknownProfile) {
+                ++result.unknown;
+                continue;
+            }
+            ++(added[i] == AddScoreResult::Stored ? result.sent : result.alreadyThere);
+            marks.push_back({table, batch[i].localKey});
         }
-        ++(added == AddScoreResult::Stored ? result.sent : result.alreadyThere);
-        cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
-                   {std::string(table), p.localKey});
     }
     return true;
 }
@@ -180,17 +195,41 @@ std::vector<ServerAnswer> readAnswerRows(const QString& path) {
 }
 
 ForwardResult forwardScores(const QString& path, ClassroomServer& server,
-                            const std::function<void()>& afterSend) {
+                            const std::function<void()>& afterSend, int batchRows) {
     ForwardResult result;
     data::Connection cn = openFile(path);
     cn.execute(kMarkTable);
     // The tables forwarded, scores first; a server gone stops the pass.
-    if (forwardRows(
-            cn, "tblscores", readScores(cn, true),
-            [&](const PendingScore& p) { return server.addScore(p.score); }, result, afterSend)) {
-        forwardRows(
-            cn, "tblAnswers", readAnswers(cn, true),
-            [&](const PendingAnswer& p) { return server.addAnswer(p.answer); }, result, afterSend);
+    const auto sendScores = [&](std::span<const PendingScore> batch) {
+        std::vector<ServerScore> rows;
+        for (const PendingScore& p : batch) {
+            rows.push_back(p.score);
+        }
+        return server.addScores(rows);
+    };
+    const auto sendAnswers = [&](std::span<const PendingAnswer> batch) {
+        std::vector<ServerAnswer> rows;
+        for (const PendingAnswer& p : batch) {
+            rows.push_back(p.answer);
+        }
+        return server.addAnswers(rows);
+    };
+    std::vector<Mark> marks;
+    if (forwardRows("tblscores", readScores(cn, true), sendScores, batchRows, result, marks,
+                    afterSend)) {
+        forwardRows("tblAnswers", readAnswers(cn, true), sendAnswers, batchRows, result, marks,
+                    afterSend);
+    }
+    // Everything the server committed in this pass, marked in one local transaction: one
+    // commit to wait for on this side however many rows and tables the pass carried. A crash
+    // before it sends them again, which the server's row keys make harmless.
+    if (!marks.empty()) {
+        data::Transaction marking(cn);
+        for (const Mark& m : marks) {
+            cn.execute("INSERT OR IGNORE INTO tblForwarded (tTable, nKey) VALUES (?, ?)",
+                       {std::string(m.table), m.localKey});
+        }
+        marking.commit();
     }
     cn.close();
     return result;

@@ -109,15 +109,18 @@ TEST_F(ClassroomAnswersTest, AServerStoppedAmongTheAnswersLosesNothingAndDoubles
     addLocalAnswers(6);
     auto c = client();
     int sends = 0;
-    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, [&] {
-        if (++sends == 3) {  // the score and two answers
-            server().stopImmediately();
-        }
-    });
+    userdb::ForwardResult r = userdb::forwardScores(
+        usersPath(), *c,
+        [&] {
+            if (++sends == 2) {  // the score, then the first two answers (batches of 2)
+                server().stopImmediately();
+            }
+        },
+        2);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(marked("tblAnswers"), 2);
     server().start();
-    r = userdb::forwardScores(usersPath(), *c);
+    r = userdb::forwardScores(usersPath(), *c, {}, 2);
     EXPECT_FALSE(r.failed) << r.error.toStdString();
     EXPECT_EQ(r.sent, 4);
     EXPECT_EQ(serverAnswers(), 6);
@@ -137,24 +140,27 @@ TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSen
     if (child == 0) {
         auto c = client();
         int sends = 0;
-        userdb::forwardScores(usersPath(), *c, [&] {
-            if (++sends == 4) {  // the score and three answers sent, the third not marked
-                ::kill(::getpid(), SIGKILL);
-            }
-        });
+        userdb::forwardScores(
+            usersPath(), *c,
+            [&] {
+                if (++sends == 3) {  // the score and four answers sent, none marked
+                    ::kill(::getpid(), SIGKILL);
+                }
+            },
+            2);
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_EQ(serverAnswers(), 3);
-    EXPECT_EQ(marked("tblAnswers"), 2);
+    EXPECT_EQ(serverAnswers(), 4);
+    EXPECT_EQ(marked("tblAnswers"), 0);
 
     auto c = client();
     const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
-    EXPECT_EQ(r.alreadyThere, 1);
-    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(r.alreadyThere, 5);
+    EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(serverAnswers(), 5);
     EXPECT_EQ(std::stoll(server().sql(
                   QStringLiteral("SELECT count(DISTINCT phrase) FROM lorvanta.answers"), database)),

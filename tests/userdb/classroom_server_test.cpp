@@ -223,6 +223,33 @@ TEST_F(ClassroomServerTest, AScoreNeedsAKnownProfileAndIsStoredOnce) {
     EXPECT_EQ(serverScores(), 1);
 }
 
+// Rows sent together travel as arrays: each value arrives as it was (none, the word NULL, empty,
+// quotes, backslashes, braces, commas), and each row gets its own result in order, a row repeated
+// within the batch included.
+TEST_F(ClassroomServerTest, ABatchOfScoresArrivesRowByRowAsItWasSent) {
+    auto c = client();
+    c->addProfile("Ada", "Admin", "ADA ADMIN", "", 1);
+    using Opt = std::optional<std::string>;
+    const std::vector<userdb::ServerScore> rows = {
+        {"b1", "ADA ADMIN", "Ada Admin", "Quiz", "Food", Opt(), "NULL", "", "{a,b}"},
+        {"b2", "NOBODY", "No Body", "Quiz", "Food", Opt(), "1", Opt(), Opt()},
+        {"b3", "ADA ADMIN", "Ada Admin", "Qu\\iz", "F\"o,o}d", "x\"y\\z", Opt(), "2026-12-13",
+         "a, b"},
+        {"b1", "ADA ADMIN", "Ada Admin", "Quiz", "Food", Opt(), "NULL", "", "{a,b}"},
+    };
+    using R = userdb::AddScoreResult;
+    EXPECT_EQ(c->addScores(rows),
+              (std::vector<R>{R::Stored, R::UnknownProfile, R::Stored, R::AlreadyThere}));
+    EXPECT_EQ(server().sql(
+                  QStringLiteral("SELECT string_agg(concat_ws('|', row_key, t_activity, t_subject, "
+                                 "coalesce(text_score, '-'), coalesce(number_score, '-'), "
+                                 "coalesce(n_date, '-'), coalesce(n_time, '-')), ';' ORDER BY id) "
+                                 "FROM lorvanta.scores"),
+                  database),
+              "b1|Quiz|Food|-|NULL||{a,b};b3|Qu\\iz|F\"o,o}d|x\"y\\z|-|2026-12-13|a, b");
+    EXPECT_TRUE(c->addScores({}).empty());
+}
+
 TEST_F(ClassroomServerTest, NamesWithQuotesAndSqlTextAreStoredAsTheyAre) {
     auto c = client();
     const std::string first = "O'Neil'); DROP TABLE lorvanta.scores; --";

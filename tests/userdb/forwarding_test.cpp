@@ -108,55 +108,90 @@ TEST_F(ForwardingTest, RowsOfAProfileTheServerDoesNotKnowWaitInTheFile) {
     EXPECT_EQ(serverScores(), 3);
 }
 
+// Batches of 3: the server stopped after the second batch was committed; what it committed is
+// marked all the same.
 TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
     addScores(10);
     auto c = client();
     int sends = 0;
-    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, [&] {
-        if (++sends == 4) {
-            server().stopImmediately();
-        }
-    });
+    userdb::ForwardResult r = userdb::forwardScores(
+        usersPath(), *c,
+        [&] {
+            if (++sends == 2) {
+                server().stopImmediately();
+            }
+        },
+        3);
     EXPECT_TRUE(r.failed);
     EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_EQ(r.sent, 4);
-    EXPECT_EQ(marked(), 4);
-    server().start();
-    r = userdb::forwardScores(usersPath(), *c);
-    EXPECT_FALSE(r.failed) << r.error.toStdString();
     EXPECT_EQ(r.sent, 6);
+    EXPECT_EQ(marked(), 6);
+    server().start();
+    r = userdb::forwardScores(usersPath(), *c, {}, 3);
+    EXPECT_FALSE(r.failed) << r.error.toStdString();
+    EXPECT_EQ(r.sent, 4);
     expectEachOnce(10);
     EXPECT_EQ(localRows(), 10);
 }
 
+// Batches of 2: killed after the second batch reached the server, before the pass marked
+// anything.
 TEST_F(ForwardingTest, AProcessKilledBetweenSendingAndMarkingSendsNoDuplicate) {
-    addScores(6);
+    addScores(7);
     client()->connect();  // the module is loaded before the fork
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto c = client();
         int sends = 0;
-        userdb::forwardScores(usersPath(), *c, [&] {
-            if (++sends == 3) {
-                ::kill(::getpid(), SIGKILL);
-            }
-        });
+        userdb::forwardScores(
+            usersPath(), *c,
+            [&] {
+                if (++sends == 2) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+            },
+            2);
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_EQ(serverScores(), 3);
-    EXPECT_EQ(marked(), 2);
+    EXPECT_EQ(serverScores(), 4);
+    EXPECT_EQ(marked(), 0);
 
     auto c = client();
     const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
-    EXPECT_EQ(r.alreadyThere, 1);
+    EXPECT_EQ(r.alreadyThere, 4);
     EXPECT_EQ(r.sent, 3);
-    expectEachOnce(6);
-    EXPECT_EQ(marked(), 6);
+    expectEachOnce(7);
+    EXPECT_EQ(marked(), 7);
+}
+
+// A batch is one server transaction: a row the server refuses in the middle of one stores none
+// of that batch and marks none of it; the batches before stay stored and marked.
+TEST_F(ForwardingTest, ABatchTheServerRefusesHalfwayIsStoredWholeOrNotAtAll) {
+    addScores(10);
+    server().sql(
+        QStringLiteral("CREATE FUNCTION lorvanta.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "BEGIN IF NEW.t_subject = 'Food 4' THEN RAISE EXCEPTION 'refused'; END IF; "
+                       "RETURN NEW; END $$; CREATE TRIGGER refuse BEFORE INSERT ON lorvanta.scores "
+                       "FOR EACH ROW EXECUTE FUNCTION lorvanta.refuse()"),
+        database);
+    auto c = client();
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, {}, 3);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.sent, 3);
+    EXPECT_EQ(serverScores(), 3);
+    EXPECT_EQ(marked(), 3);
+    server().sql(QStringLiteral("DROP TRIGGER refuse ON lorvanta.scores"), database);
+    r = userdb::forwardScores(usersPath(), *c, {}, 3);
+    EXPECT_FALSE(r.failed) << r.error.toStdString();
+    EXPECT_EQ(r.sent, 7);
+    EXPECT_EQ(r.alreadyThere, 0);
+    expectEachOnce(10);
+    EXPECT_EQ(marked(), 10);
 }
 
 TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
@@ -204,6 +239,25 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
     }
     EXPECT_TRUE(c->checkPassword(cleo, "PW"));
     EXPECT_TRUE(c->checkPassword(1, "KEY"));
+}
+
+// A file of more rows than one batch: every row arrives once, none twice on a second import.
+TEST_F(ForwardingTest, ImportingMoreRowsThanOneBatchTakesEveryRowOnce) {
+    const QString file = path(QStringLiteral("big.dat"));
+    const int rows = 2 * userdb::kForwardBatchRows + 5;
+    std::vector<content::ScoreRow> scores;
+    for (int i = 0; i < rows; ++i) {
+        scores.push_back({"Ben Brown", "Quiz", "Food " + std::to_string(i), std::nullopt, 1,
+                          "2026-12-01", "09:00:00"});
+    }
+    content::makeUserDatabase(file.toStdString(), {{"Ben", "Brown", "", 2}}, scores);
+    QString said = importFile(file);
+    EXPECT_TRUE(said.contains(QStringLiteral("scores: %1 added, 0 there already").arg(rows)))
+        << said.toStdString();
+    expectEachOnce(rows);
+    said = importFile(file);
+    EXPECT_TRUE(said.contains(QStringLiteral("scores: 0 added, %1 there already").arg(rows)))
+        << said.toStdString();
 }
 
 // What this machine forwarded already is not added again by an import of its file, and an

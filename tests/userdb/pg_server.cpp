@@ -94,7 +94,7 @@ void PgServer::run(const QString& tool, const QStringList& arguments) const {
     }
 }
 
-PgServer::PgServer() {
+PgServer::PgServer(bool durable) : m_durable(durable) {
     // A short path: the socket's full name must fit in about 100 characters.
     QByteArray pattern("/tmp/lrvpg-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -122,10 +122,11 @@ PgServer::PgServer() {
 
 void PgServer::start() {
     const QString options = QStringLiteral(
-                                "-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+                                "-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=%3 "
                                 "-c max_connections=120 -c shared_buffers=16MB")
                                 .arg(m_folder)
-                                .arg(m_port);
+                                .arg(m_port)
+                                .arg(m_durable ? QStringLiteral("on") : QStringLiteral("off"));
     run(QStringLiteral("pg_ctl"),
         {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-l"),
          m_folder + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-o"), options,

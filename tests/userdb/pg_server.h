@@ -15,8 +15,10 @@ namespace lrv::test {
 
 class PgServer {
 public:
-    // Throws std::runtime_error with the tools' output when the server cannot be made.
-    PgServer();
+    // Throws std::runtime_error with the tools' output when the server cannot be made. The
+    // tests' server skips flushing to disk; a `durable` one flushes each commit as a school's
+    // server does (for the benchmark).
+    explicit PgServer(bool durable = false);
     ~PgServer();
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;
@@ -52,6 +54,7 @@ private:
 
     QString m_folder;
     int m_port = 0;
+    bool m_durable = false;
 };
 
 // One open connection, for a transaction held while the test does something else.

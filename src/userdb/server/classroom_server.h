@@ -120,6 +120,10 @@ public:
                                int face) = 0;
     virtual AddScoreResult addScore(const ServerScore& score) = 0;
     virtual AddScoreResult addAnswer(const ServerAnswer& answer) = 0;
+    // Several rows in one server transaction (one commit to wait for instead of one a row): all
+    // are stored or, when it throws, none. One result a row, in the order given.
+    virtual std::vector<AddScoreResult> addScores(const std::vector<ServerScore>& scores) = 0;
+    virtual std::vector<AddScoreResult> addAnswers(const std::vector<ServerAnswer>& answers) = 0;
     // The answers of the student `nameKey`, phrase by phrase (subject file, phrase number), each
     // phrase's in the order they arrived. `password` is that student's or the administrator's;
     // throws ServerError::NotAllowed otherwise.

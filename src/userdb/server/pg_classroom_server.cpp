@@ -37,6 +37,44 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// A text array literal of `values` for one parameter: each element quoted, with '"' and '\'
+// escaped, and an absent value as NULL.
+std::string arrayOf(const std::vector<Param>& values) {
+    std::string text = "{";
+    for (const Param& v : values) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        if (!v) {
+            text += "NULL";
+            continue;
+        }
+        text += '"';
+        for (const char c : *v) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+            }
+            text += c;
+        }
+        text += '"';
+    }
+    return text + "}";
+}
+
+// The parameters of one call per row turned into one array per parameter, for a call of the
+// form "SELECT f(...) FROM unnest($1::text[], ...) WITH ORDINALITY".
+std::vector<Param> columnsOf(const std::vector<std::vector<Param>>& rows) {
+    std::vector<Param> arrays;
+    for (std::size_t column = 0; !rows.empty() && column < rows.front().size(); ++column) {
+        std::vector<Param> values;
+        for (const std::vector<Param>& row : rows) {
+            values.push_back(row[column]);
+        }
+        arrays.emplace_back(arrayOf(values));
+    }
+    return arrays;
+}
+
 std::string valueOf(const PGresult* r, int row, int column) {
     return PQgetisnull(r, row, column) ? std::string() : std::string(PQgetvalue(r, row, column));
 }
@@ -130,18 +168,36 @@ public:
         return status == "0";
     }
 
-    AddScoreResult addScore(const ServerScore& s) override {
-        const Result r = call("SELECT lorvanta.add_score($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-                              {s.rowKey, s.nameKey, s.name, s.activity, s.subject, s.textScore,
-                               s.numberScore, s.date, s.time});
-        return addResult(valueOf(r.get(), 0, 0));
+    AddScoreResult addScore(const ServerScore& s) override { return addScores({s}).front(); }
+
+    AddScoreResult addAnswer(const ServerAnswer& a) override { return addAnswers({a}).front(); }
+
+    std::vector<AddScoreResult> addScores(const std::vector<ServerScore>& scores) override {
+        std::vector<std::vector<Param>> rows;
+        for (const ServerScore& s : scores) {
+            rows.push_back({s.rowKey, s.nameKey, s.name, s.activity, s.subject, s.textScore,
+                            s.numberScore, s.date, s.time});
+        }
+        return addRows(
+            "SELECT lorvanta.add_score(k, n, nm, a, s, t, num, d, tm) FROM unnest($1::text[], "
+            "$2::text[], $3::text[], $4::text[], $5::text[], $6::text[], $7::text[], "
+            "$8::text[], $9::text[]) WITH ORDINALITY AS r(k, n, nm, a, s, t, num, d, tm, i) "
+            "ORDER BY i",
+            rows);
     }
 
-    AddScoreResult addAnswer(const ServerAnswer& a) override {
-        const Result r = call("SELECT lorvanta.add_answer($1, $2, $3, $4, $5, $6, $7, $8)",
-                              {a.rowKey, a.nameKey, a.name, a.subjectFile, std::to_string(a.phrase),
-                               std::string(a.right ? "true" : "false"), a.date, a.time});
-        return addResult(valueOf(r.get(), 0, 0));
+    std::vector<AddScoreResult> addAnswers(const std::vector<ServerAnswer>& answers) override {
+        std::vector<std::vector<Param>> rows;
+        for (const ServerAnswer& a : answers) {
+            rows.push_back({a.rowKey, a.nameKey, a.name, a.subjectFile, std::to_string(a.phrase),
+                            std::string(a.right ? "true" : "false"), a.date, a.time});
+        }
+        return addRows(
+            "SELECT lorvanta.add_answer(k, n, nm, f, p::bigint, r::boolean, d, tm) FROM "
+            "unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], $6::text[], "
+            "$7::text[], $8::text[]) WITH ORDINALITY AS x(k, n, nm, f, p, r, d, tm, i) "
+            "ORDER BY i",
+            rows);
     }
 
     std::vector<ServerAnswerLine> studentAnswers(const std::string& nameKey,
@@ -261,6 +317,24 @@ public:
     }
 
 private:
+    // One statement for all `rows`: a single transaction and a single round trip.
+    std::vector<AddScoreResult> addRows(const std::string& sql,
+                                        const std::vector<std::vector<Param>>& rows) {
+        if (rows.empty()) {
+            return {};
+        }
+        const Result r = call(sql, columnsOf(rows));
+        std::vector<AddScoreResult> results;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            results.push_back(addResult(valueOf(r.get(), i, 0)));
+        }
+        if (results.size() != rows.size()) {
+            throw ServerError(Kind::Other, "The server answered " + std::to_string(results.size()) +
+                                               " rows for " + std::to_string(rows.size()) + ".");
+        }
+        return results;
+    }
+
     static AddScoreResult addResult(const std::string& status) {
         if (status == "-1") {
             return AddScoreResult::UnknownProfile;
