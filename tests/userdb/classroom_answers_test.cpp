@@ -5,9 +5,6 @@
 // machine's own rows while the server cannot be reached.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "classroom_fixture.h"
 #include "data/answers.h"
@@ -134,26 +131,8 @@ TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSen
     addLocalScore(QStringLiteral("Ben Brown"), QStringLiteral("Cards"), QStringLiteral("Food"),
                   QStringLiteral("1/5"));
     addLocalAnswers(5);
-    client()->connect();  // the module is loaded before the fork
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto c = client();
-        int sends = 0;
-        userdb::forwardScores(
-            usersPath(), *c,
-            [&] {
-                if (++sends == 3) {  // the score and four answers sent, none marked
-                    ::kill(::getpid(), SIGKILL);
-                }
-            },
-            2);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    // Killed once the score and four answers were sent, before any was marked.
+    ASSERT_NO_FATAL_FAILURE(forwardKilledAfter(3, 2));
     EXPECT_EQ(serverAnswers(), 4);
     EXPECT_EQ(marked("tblAnswers"), 0);
 

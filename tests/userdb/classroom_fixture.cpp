@@ -1,12 +1,16 @@
 #include "classroom_fixture.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 
 #include "app/shared_state.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "userdb/classroom.h"
+#include "userdb/forwarding.h"
 
 namespace lrv::test {
 
@@ -80,6 +84,29 @@ void ClassroomTest::addLocalScore(const QString& name, const QString& activity,
 long long ClassroomTest::serverScores(const QString& condition) const {
     return std::stoll(server().sql(
         QStringLiteral("SELECT count(*) FROM lorvanta.scores WHERE ") + condition, database));
+}
+
+void ClassroomTest::forwardKilledAfter(int sends, int batchRows) {
+    client()->connect();  // the module is loaded before the fork
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto c = client();
+        int sent = 0;
+        userdb::forwardScores(
+            usersPath(), *c,
+            [&] {
+                if (++sent == sends) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+            },
+            batchRows);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
 }  // namespace lrv::test

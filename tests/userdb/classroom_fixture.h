@@ -28,6 +28,9 @@ protected:
     // Adds a score row to the machine's Users.dat as an activity does.
     void addLocalScore(const QString& name, const QString& activity, const QString& subject,
                        const QString& textScore);
+    // Forwards the machine's Users.dat in a child process, `batchRows` rows a batch, killed with
+    // SIGKILL right after its `sends`-th batch reached the server (before anything is marked).
+    void forwardKilledAfter(int sends, int batchRows);
     // Superuser's count of rows of lorvanta.scores meeting `condition`.
     long long serverScores(const QString& condition = QStringLiteral("true")) const;
 

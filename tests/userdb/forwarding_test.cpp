@@ -4,9 +4,6 @@
 // program runs.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QTest>
 
 #include "classroom_fixture.h"
@@ -138,26 +135,7 @@ TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
 // anything.
 TEST_F(ForwardingTest, AProcessKilledBetweenSendingAndMarkingSendsNoDuplicate) {
     addScores(7);
-    client()->connect();  // the module is loaded before the fork
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto c = client();
-        int sends = 0;
-        userdb::forwardScores(
-            usersPath(), *c,
-            [&] {
-                if (++sends == 2) {
-                    ::kill(::getpid(), SIGKILL);
-                }
-            },
-            2);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(forwardKilledAfter(2, 2));
     EXPECT_EQ(serverScores(), 4);
     EXPECT_EQ(marked(), 0);
 
