@@ -89,6 +89,7 @@ TEST_F(StartupConversionTest, AnswersAskedAheadServeTheListingTheyWereAskedFor) 
     FileList& files = m_main->File1;
     files.Refresh();
     checkLegacyFilesAhead(files, InstalledSubjectsDir);
+    waitForLegacyFilesAhead();
     // Changed after the answers, under the same name: this listing goes by the answers, the next
     // one finds it.
     std::filesystem::remove((m_installed + "zebra.ger").toStdString());

@@ -224,6 +224,12 @@ void checkLegacyFilesAhead(const FileList& files, const QString& folder) {
         })};
 }
 
+void waitForLegacyFilesAhead() {
+    if (const std::optional<AheadCheck>& check = aheadCheck()) {
+        check->jet.wait();
+    }
+}
+
 LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
                                 const QString& procedure) {
     clearStaleOnce(QFileInfo(path).absolutePath());

@@ -30,6 +30,8 @@ void convertLegacyFiles(const FileList& files, const QString& folder, data::Data
 // convertLegacyFiles for the same folder and the same entries takes the answers from there
 // instead of opening every file then. The files themselves are converted by that call, as ever.
 void checkLegacyFilesAhead(const FileList& files, const QString& folder);
+// Returns once the answers asked ahead, if any, are there.
+void waitForLegacyFilesAhead();
 
 // The same for one file, tried every time.
 LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
