@@ -27,6 +27,7 @@ protected:
              {"apple.ger", "Banana.ger", "cherry.ger", "Z.GER", "a_b.ger", "[x].ger", "zebra.ger",
               "\xc3\x89"
               "clair.ger",  // "Éclair": after "zebra", as lower case compares
+              "\xc3\x84rger.ger", "\xc3\xa4nderung.ger",  // "Ärger" after "änderung"
               "notes.txt", "._Banana.ger", ".hidden.ger", "Caf\xe9.ger", ".\xe9.ger"}) {
             touch(name);
         }
@@ -64,20 +65,22 @@ TEST_F(FolderListingTest, GivesTheFilesTheToolkitListsAndTheNamesItCannot) {
         "\xc3\x89"
         "clair.ger");
     const QString cafe = QString::fromUtf8("Caf\xc3\xa9.ger");
+    const QString umlauts[] = {QString::fromUtf8("\xc3\xa4nderung.ger"),
+                               QString::fromUtf8("\xc3\x84rger.ger")};
     const ListingCase cases[] = {
         // Letter case ignored in names and endings; hidden files, folders (and links to one),
         // broken links and pipes left out; a link to a file in.
         {"*.ger",
          {"[x].ger", "a_b.ger", "apple.ger", "Banana.ger", "cherry.ger", "link.ger", "Z.GER",
-          "zebra.ger", eclair},
+          "zebra.ger", umlauts[0], umlauts[1], eclair},
          {cafe}},
         {"*.GER",
          {"[x].ger", "a_b.ger", "apple.ger", "Banana.ger", "cherry.ger", "link.ger", "Z.GER",
-          "zebra.ger", eclair},
+          "zebra.ger", umlauts[0], umlauts[1], eclair},
          {cafe}},
         {"*.txt;*.ger",
          {"[x].ger", "a_b.ger", "apple.ger", "Banana.ger", "cherry.ger", "link.ger", "notes.txt",
-          "Z.GER", "zebra.ger", eclair},
+          "Z.GER", "zebra.ger", umlauts[0], umlauts[1], eclair},
          {cafe}},
         // Wildcards other than a leading "*".
         {"?.ger", {"Z.GER"}, {}},
@@ -104,7 +107,7 @@ TEST_F(FolderListingTest, AFileListKeepsTheNamesItCannotListUntilItsNextListing)
     list.setPath(path());
     list.setPattern(QStringLiteral("*.ger"));
     list.Refresh();
-    EXPECT_EQ(list.ListCount(), 9);
+    EXPECT_EQ(list.ListCount(), 11);
     EXPECT_EQ(list.unreadable(), QStringList{QString::fromUtf8("Caf\xc3\xa9.ger")});
     list.setPath(path() + QStringLiteral("/nowhere"));
     list.Refresh();

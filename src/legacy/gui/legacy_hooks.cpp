@@ -95,7 +95,8 @@ std::optional<FileStamp> stampOf(const QString& path) {
 class FolderHandle {
 public:
     explicit FolderHandle(const QString& folder)
-        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+        : m_folder(folder),
+          m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
     ~FolderHandle() {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -104,12 +105,13 @@ public:
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
 
-    bool isJet4File(const QString& name, const QString& path) const {
+    bool isJet4File(const QString& name) const {
         return m_fd >= 0 ? legacy::isJet4FileAt(m_fd, QFile::encodeName(name).constData())
-                         : legacy::isJet4File(localPath(path));
+                         : legacy::isJet4File(localPath(m_folder + name));
     }
 
 private:
+    QString m_folder;
     int m_fd;
 };
 
@@ -177,18 +179,16 @@ void convertLegacyFiles(const FileList& files, const QString& folder, data::Data
     const FolderHandle dir(folder);
     for (int i = 0; i < files.ListCount(); ++i) {
         const QString name = files.List(i);
-        const QString path = folder + name;
         // Every start asks every subject: the common answer costs one open and one read (or
-        // nothing here, when it was asked ahead), and the file's stamp is read only for a file
-        // that failed before or is to be converted.
-        const bool failedBefore = failed.contains(path);
-        const bool jet =
-            asked.empty() ? dir.isJet4File(name, path) : asked[static_cast<std::size_t>(i)];
-        if (!failedBefore && !jet) {
+        // nothing here, when it was asked ahead), and only a file of the earlier format is
+        // looked at further.
+        const bool jet = asked.empty() ? dir.isJet4File(name) : asked[static_cast<std::size_t>(i)];
+        if (!jet) {
             continue;
         }
+        const QString path = folder + name;
         const std::optional<FileStamp> before = stampOf(path);
-        if (failedBefore && before && failed.value(path) == *before) {
+        if (before && failed.contains(path) && failed.value(path) == *before) {
             continue;
         }
         if (convertIfLegacy(path, kind, procedure) == LegacyOutcome::Usable) {
