@@ -457,7 +457,8 @@ std::string installConverted(const std::string& path, data::DatabaseKind kind,
 int clearStaleConversions(const std::string& folder) {
     // Read at every start, among thousands of subjects: the entries are looked at as the folder
     // gives them, and only the hidden ones that name a conversion are looked at further.
-    DIR* dir = ::opendir(folder.c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> folderStream(::opendir(folder.c_str()), ::closedir);
+    DIR* dir = folderStream.get();
     if (dir == nullptr) {
         return 0;
     }
@@ -482,7 +483,6 @@ int clearStaleConversions(const std::string& folder) {
             ++removed;
         }
     }
-    ::closedir(dir);
     return removed;
 }
 

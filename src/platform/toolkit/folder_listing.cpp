@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,9 @@ bool isRegularFile(int folder, const dirent& entry) {
 
 FolderListing listFolder(const QString& folder, const QString& pattern) {
     FolderListing listing;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    const std::unique_ptr<DIR, int (*)(DIR*)> folderStream(
+        ::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    DIR* dir = folderStream.get();
     if (dir == nullptr) {
         return listing;
     }
@@ -146,7 +149,6 @@ FolderListing listFolder(const QString& folder, const QString& pattern) {
             lower.push_back(lowered(name));
         }
     }
-    ::closedir(dir);
     std::vector<std::size_t> order(lower.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
