@@ -82,6 +82,8 @@ void FrmSplash::buildControls() {
     place(txtStatus, 240, 2535, 4200, 975);
     txtStatus->setReadOnly(true);
     txtStatus->setEnabled(false);
+    // Nobody undoes a status line: keeping thousands of them for it costs time at every start.
+    txtStatus->setUndoRedoEnabled(false);
     txtStatus->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: black; }"));
     m_frameEnd.setSingleShot(true);
     connect(&m_frameEnd, &QTimer::timeout, this, [this] { showPending(); });

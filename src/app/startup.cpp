@@ -10,6 +10,7 @@
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
 #include "catalogue/subject_tree.h"
+#include "legacy/gui/legacy_hooks.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "phrases/phrase_sound.h"
@@ -51,6 +52,8 @@ void FrmMain::Form_Load() {
     FrmLogin::get();
 
     step("Pause_Seconds");
+    // The subjects are asked whether they are of the earlier format while the splash pauses.
+    checkLegacyFilesAhead(File1, InstalledSubjectsDir);
     modMain::Pause_Seconds(1);
 
     VirtualSubjectsChanged = false;

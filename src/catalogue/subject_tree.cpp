@@ -103,7 +103,7 @@ void SubjectTree::Get_Subjects() {
         }
         tree.addChildren(folder, std::move(nodes));
         // Names the listing cannot give are still subjects of the folder: shown, never hidden.
-        m_unreadable = unreadableFileNames(files.path(), files.pattern());
+        m_unreadable = files.unreadable();
         for (const QString& name : m_unreadable) {
             const int node = tree.add(folder, Proper_Title(name).trimmed(), TreeImage::Unusable,
                                       TreeImage::Unusable);
@@ -170,26 +170,27 @@ void SubjectTree::Refresh_Subjects() {
 }
 
 QString SubjectTree::Proper_Title(const QString& name) {
-    QString joined;
-    for (const QString& piece : name.split(QLatin1Char('_'))) {
-        joined += QLatin1Char(' ') + piece;
-    }
-    if (joined.size() < 4) {
+    // A space, then the name with "_" as spaces, less its last four characters (the extension),
+    // each word capitalised: one pass, as it runs for every subject at every start.
+    if (name.size() + 1 < 4) {
         Show_Error_Report(QStringLiteral("Proper_Title"),
                           QStringLiteral("Invalid procedure call or argument"));
         return QString();
     }
-    joined.chop(4);
+    QString title(name.size() - 3, Qt::Uninitialized);
+    QChar* out = title.data();
     bool wordStart = true;
-    for (QChar& c : joined) {
-        if (c == QLatin1Char(' ')) {
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = i == 0 ? QLatin1Char(' ') : name[i - 1];
+        if (c == QLatin1Char(' ') || c == QLatin1Char('_')) {
+            out[i] = QLatin1Char(' ');
             wordStart = true;
             continue;
         }
-        c = wordStart ? c.toUpper() : c.toLower();
+        out[i] = wordStart ? c.toUpper() : c.toLower();
         wordStart = false;
     }
-    return joined;
+    return title;
 }
 
 bool SubjectTree::isUnreadableEntry(int node) const {

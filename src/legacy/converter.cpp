@@ -1,5 +1,6 @@
 #include "legacy/converter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "data/connection_string.h"
@@ -453,15 +455,21 @@ std::string installConverted(const std::string& path, data::DatabaseKind kind,
 }
 
 int clearStaleConversions(const std::string& folder) {
+    // Read at every start, among thousands of subjects: the entries are looked at as the folder
+    // gives them, and only the hidden ones that name a conversion are looked at further.
+    const std::unique_ptr<DIR, int (*)(DIR*)> folderStream(::opendir(folder.c_str()), ::closedir);
+    DIR* dir = folderStream.get();
+    if (dir == nullptr) {
+        return 0;
+    }
     int removed = 0;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
         const size_t mark = name.rfind(kConverting);
-        if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) {
+        if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) {
             continue;
         }
-        const pid_t writer = writerOf(name.substr(mark + std::strlen(kConverting)));
+        const pid_t writer = writerOf(std::string(name.substr(mark + std::strlen(kConverting))));
         // A writer that still runs (or whose number another process took) is left alone.
         if (writer == 0 || ::kill(writer, 0) == 0 || errno != ESRCH) {
             continue;
@@ -471,7 +479,7 @@ int clearStaleConversions(const std::string& folder) {
         if (lock.fd >= 0 && !lockFor(lock.fd, std::chrono::milliseconds(0))) {
             continue;
         }
-        if (::unlink(it->path().c_str()) == 0) {
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
             ++removed;
         }
     }

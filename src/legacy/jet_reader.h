@@ -31,6 +31,9 @@ private:
 
 // True when the file starts with the header of a Jet 4.0 database (never judged by its name).
 bool isJet4File(const std::string& path);
+// The same for `name` in the open folder `folder` (a descriptor; AT_FDCWD for the current one):
+// asked of every subject at every start, where a path of a few folders would be walked each time.
+bool isJet4FileAt(int folder, const char* name);
 
 // Every user table (system tables left out) with its columns and rows, rows in key order.
 // Throws LegacyError, also when the reader's module cannot be loaded (saying which and why).

@@ -8,13 +8,17 @@
 namespace lrv::legacy {
 
 bool isJet4File(const std::string& path) {
+    return isJet4FileAt(AT_FDCWD, path.c_str());
+}
+
+bool isJet4FileAt(int folder, const char* name) {
     // Asked of every subject file at every start: one open and one read of the header, nothing
     // more. Not blocking, so that a named pipe among the subjects cannot stop the start.
     static constexpr unsigned char kMagic[] = {0x00, 0x01, 0x00, 0x00, 'S', 't', 'a',
                                                'n',  'd',  'a',  'r',  'd', ' ', 'J',
                                                'e',  't',  ' ',  'D',  'B', 0x00};
     constexpr unsigned char kVersionJet4 = 0x01;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }

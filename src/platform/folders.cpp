@@ -7,18 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "app/shared_state.h"
 #include "data/db_error.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "platform/toolkit/folder_listing.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace lrv {
@@ -98,54 +96,7 @@ bool Is_Read_Only_Folder(const QString& folder) {
 }
 
 QStringList unreadableFileNames(const QString& folder, const QString& pattern) {
-    QStringList names;
-    std::vector<QRegularExpression> patterns;
-    for (const QString& one : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(one),
-                              QRegularExpression::CaseInsensitiveOption);
-    }
-    std::error_code error;
-    for (fs::directory_iterator it(QFile::encodeName(folder).toStdString(), error), end;
-         !error && it != end; it.increment(error)) {
-        const std::string raw = it->path().filename().string();
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = utf8(QByteArrayView(raw));
-        std::error_code ignored;
-        if (!utf8.hasError() || raw.empty() || raw.front() == '.' ||
-            !it->is_regular_file(ignored)) {
-            continue;
-        }
-        QString readable;
-        for (std::size_t i = 0; i < raw.size();) {
-            // The longest valid UTF-8 sequence at i, else one byte as Latin-1.
-            const auto lead = static_cast<unsigned char>(raw[i]);
-            const std::size_t want = lead < 0x80    ? 1
-                                     : lead >= 0xf0 ? 4
-                                     : lead >= 0xe0 ? 3
-                                     : lead >= 0xc2 ? 2
-                                                    : 0;
-            if (want > 1 && i + want <= raw.size()) {
-                QStringDecoder piece(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString text =
-                    piece(QByteArrayView(raw.data() + i, static_cast<qsizetype>(want)));
-                if (!piece.hasError()) {
-                    readable += text;
-                    i += want;
-                    continue;
-                }
-            }
-            readable += QChar(lead);
-            ++i;
-        }
-        for (const QRegularExpression& match : patterns) {
-            if (match.match(readable).hasMatch()) {
-                names.push_back(readable);
-                break;
-            }
-        }
-    }
-    names.sort(Qt::CaseInsensitive);
-    return names;
+    return listFolder(folder, pattern).unreadable;
 }
 
 bool isDiskFull(const std::exception& error) {

@@ -18,6 +18,7 @@
 #include "data/connection_string.h"
 #include "data/recordset.h"
 #include "legacy/converter.h"
+#include "legacy/gui/legacy_hooks.h"
 #include "legacy/jet_reader.h"
 #include "legacy_files.h"
 #include "platform/services.h"
@@ -78,6 +79,35 @@ TEST_F(StartupConversionTest, SubjectsAndVirtualFilesAreConvertedWhileTheSplashS
     // A second listing finds nothing more to convert.
     subjects().Get_Subjects();
     EXPECT_EQ(QDir(m_installed).entryList(QDir::Files).size(), 3);
+}
+
+// Start-up asks the subjects whether they are of the earlier format while the splash pauses; the
+// listing that follows takes those answers instead of opening every file again.
+TEST_F(StartupConversionTest, AnswersAskedAheadServeTheListingTheyWereAskedFor) {
+    addSubject(QStringLiteral("plain.ger"), 2);
+    addSubject(QStringLiteral("zebra.ger"), 2);
+    FileList& files = m_main->File1;
+    files.Refresh();
+    checkLegacyFilesAhead(files, InstalledSubjectsDir);
+    waitForLegacyFilesAhead();
+    // Changed after the answers, under the same name: this listing goes by the answers, the next
+    // one finds it.
+    std::filesystem::remove((m_installed + "zebra.ger").toStdString());
+    copyIn("mdbreader_V2000_with-password.mdb", m_installed + "zebra.ger");
+
+    build();
+    EXPECT_TRUE(legacy::isJet4File((m_installed + "zebra.ger").toStdString()));
+    subjects().Get_Subjects();
+    EXPECT_FALSE(legacy::isJet4File((m_installed + "zebra.ger").toStdString()));
+
+    // Answers for another listing of the folder are not taken: a file added since is asked.
+    files.Refresh();
+    checkLegacyFilesAhead(files, InstalledSubjectsDir);
+    copyIn("mdbreader_V2000_with-password.mdb", m_installed + "added.ger");
+    subjects().Get_Subjects();
+    EXPECT_FALSE(legacy::isJet4File((m_installed + "added.ger").toStdString()));
+    EXPECT_TRUE(QFile::exists(m_installed + "added.ger.jet4"));
+    EXPECT_TRUE(port.messages().empty());
 }
 
 TEST_F(StartupConversionTest, AFileThatCannotBeConvertedIsReportedAndLeftAsItWas) {

@@ -1,6 +1,8 @@
 #include "legacy/gui/legacy_hooks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -8,7 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/edition.h"
 #include "app/frm_splash.h"
@@ -86,30 +91,59 @@ std::optional<FileStamp> stampOf(const QString& path) {
                      std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-}  // namespace
-
-void convertLegacyFiles(const FileList& files, const QString& folder, data::DatabaseKind kind,
-                        const QString& procedure) {
-    // Failures of this run, by path; a file that changed is tried again.
-    static QHash<QString, FileStamp> failed;
-    clearStaleOnce(folder);
-    for (int i = 0; i < files.ListCount(); ++i) {
-        const QString path = folder + files.List(i);
-        const std::optional<FileStamp> before = stampOf(path);
-        if (before && failed.contains(path) && failed.value(path) == *before) {
-            continue;
-        }
-        if (convertLegacyFile(path, kind, procedure) == LegacyOutcome::Usable) {
-            failed.remove(path);
-        } else if (before) {
-            failed.insert(path, *before);
+// A folder open for reading its files by name; where it cannot be opened, by their paths.
+class FolderHandle {
+public:
+    explicit FolderHandle(const QString& folder)
+        : m_folder(folder),
+          m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
     }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    bool isJet4File(const QString& name) const {
+        return m_fd >= 0 ? legacy::isJet4FileAt(m_fd, QFile::encodeName(name).constData())
+                         : legacy::isJet4File(localPath(m_folder + name));
+    }
+
+private:
+    QString m_folder;
+    int m_fd;
+};
+
+// Answers asked ahead for one listing of one folder: for each entry, whether it was of the earlier
+// format then.
+struct AheadCheck {
+    QString folder;
+    QStringList names;
+    std::future<std::vector<bool>> jet;
+};
+
+std::optional<AheadCheck>& aheadCheck() {
+    static std::optional<AheadCheck> check;
+    return check;
 }
 
-LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
-                                const QString& procedure) {
-    clearStaleOnce(QFileInfo(path).absolutePath());
+// The answers for this listing of `folder`, if they were asked ahead; empty otherwise. Answers
+// asked for another listing of the folder are dropped.
+std::vector<bool> takeAheadAnswers(const FileList& files, const QString& folder) {
+    std::optional<AheadCheck>& check = aheadCheck();
+    if (!check || check->folder != folder) {
+        return {};
+    }
+    std::vector<bool> jet = check->jet.get();
+    const bool same = check->names == files.names();
+    check.reset();
+    return same ? jet : std::vector<bool>();
+}
+
+// One file whose folder's stale temporary files are gone.
+LegacyOutcome convertIfLegacy(const QString& path, data::DatabaseKind kind,
+                              const QString& procedure) {
     if (!legacy::isJet4File(localPath(path))) {
         return LegacyOutcome::Usable;
     }
@@ -131,6 +165,75 @@ LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
         Show_Error_Report(procedure, text);
         return unreadable ? LegacyOutcome::Unreadable : LegacyOutcome::Later;
     }
+}
+
+}  // namespace
+
+void convertLegacyFiles(const FileList& files, const QString& folder, data::DatabaseKind kind,
+                        const QString& procedure) {
+    // Failures of this run, by path; a file that changed is tried again.
+    static QHash<QString, FileStamp> failed;
+    clearStaleOnce(folder);
+    const std::vector<bool> asked = takeAheadAnswers(files, folder);
+    // The folder is opened once, and each file found in it by its name alone.
+    const FolderHandle dir(folder);
+    for (int i = 0; i < files.ListCount(); ++i) {
+        const QString name = files.List(i);
+        // Every start asks every subject: the common answer costs one open and one read (or
+        // nothing here, when it was asked ahead), and only a file of the earlier format is
+        // looked at further.
+        const bool jet = asked.empty() ? dir.isJet4File(name) : asked[static_cast<std::size_t>(i)];
+        if (!jet) {
+            continue;
+        }
+        const QString path = folder + name;
+        const std::optional<FileStamp> before = stampOf(path);
+        if (before && failed.contains(path) && failed.value(path) == *before) {
+            continue;
+        }
+        if (convertIfLegacy(path, kind, procedure) == LegacyOutcome::Usable) {
+            failed.remove(path);
+        } else if (before) {
+            failed.insert(path, *before);
+        }
+    }
+}
+
+void checkLegacyFilesAhead(const FileList& files, const QString& folder) {
+    // The thread is given plain bytes only: it touches nothing of the program's.
+    std::string where = localPath(folder);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(files.ListCount()));
+    for (const QString& name : files.names()) {
+        names.push_back(localPath(name));
+    }
+    aheadCheck().reset();  // waits for answers asked before, if any
+    aheadCheck() = AheadCheck{
+        folder, files.names(),
+        std::async(std::launch::async, [where = std::move(where), names = std::move(names)] {
+            std::vector<bool> jet(names.size());
+            const int dir = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                jet[i] = dir >= 0 ? legacy::isJet4FileAt(dir, names[i].c_str())
+                                  : legacy::isJet4File(where + names[i]);
+            }
+            if (dir >= 0) {
+                ::close(dir);
+            }
+            return jet;
+        })};
+}
+
+void waitForLegacyFilesAhead() {
+    if (const std::optional<AheadCheck>& check = aheadCheck()) {
+        check->jet.wait();
+    }
+}
+
+LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
+                                const QString& procedure) {
+    clearStaleOnce(QFileInfo(path).absolutePath());
+    return convertIfLegacy(path, kind, procedure);
 }
 
 int runConvertCommand(const QStringList& files) {

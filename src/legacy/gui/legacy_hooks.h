@@ -25,6 +25,14 @@ enum class LegacyOutcome {
 void convertLegacyFiles(const FileList& files, const QString& folder, data::DatabaseKind kind,
                         const QString& procedure);
 
+// Starts asking each entry of `files` (bare names in `folder`) whether it is of the earlier format,
+// on a thread of its own: start-up does it while the splash pauses, and the next
+// convertLegacyFiles for the same folder and the same entries takes the answers from there
+// instead of opening every file then. The files themselves are converted by that call, as ever.
+void checkLegacyFilesAhead(const FileList& files, const QString& folder);
+// Returns once the answers asked ahead, if any, are there.
+void waitForLegacyFilesAhead();
+
 // The same for one file, tried every time.
 LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
                                 const QString& procedure);

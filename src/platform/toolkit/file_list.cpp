@@ -1,7 +1,9 @@
 #include "platform/toolkit/file_list.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <utility>
+
+#include "platform/toolkit/folder_listing.h"
 
 namespace lrv {
 
@@ -24,17 +26,15 @@ void FileList::Refresh() {
         return;
     }
     m_entries.clear();
+    m_unreadable.clear();
     m_listedPath.clear();
     if (m_path.isEmpty()) {
         return;
     }
-    QDir dir(m_path);
-    // Patterns ignore letter case, so "Food.GER" is listed like "Food.ger".
-    dir.setNameFilters(m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    // Hidden files ("._Food.ger" left by other systems' copies) are no subjects.
-    dir.setFilter(QDir::Files);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    m_entries = dir.entryList();
+    // One pass gives both lists: the folder may hold thousands of subjects.
+    FolderListing listing = listFolder(m_path, m_pattern);
+    m_entries = std::move(listing.names);
+    m_unreadable = std::move(listing.unreadable);
     m_listedPath = m_path;
     m_listedPattern = m_pattern;
     m_listedChange = changed.toUTC();
