@@ -16,7 +16,6 @@
 #include "data/db_error.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
-#include "platform/toolkit/folder_listing.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace lrv {
@@ -93,10 +92,6 @@ bool Is_Read_Only_Folder(const QString& folder) {
     // A full disk is no read-only folder: the data stays where it is, and what cannot be
     // written for want of room says so when it is written.
     return probe == Probe::Refused;
-}
-
-QStringList unreadableFileNames(const QString& folder, const QString& pattern) {
-    return listFolder(folder, pattern).unreadable;
 }
 
 bool isDiskFull(const std::exception& error) {

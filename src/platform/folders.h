@@ -27,12 +27,6 @@ QString Get_Application_Data_Folder();
 // exist yet appears only when the whole copy succeeded. Errors are reported with the common box.
 void Copy_Folder(const QString& source, const QString& destination);
 
-// The files of `folder` that match `pattern` (e.g. "*.ger", letter case ignored, hidden files
-// left out) but whose names are not valid UTF-8: the folder listing cannot give such names, and
-// no path built from a text reaches them. Each comes in a readable form, the bytes that are not
-// UTF-8 read as Latin-1 (where such names mostly come from), sorted.
-QStringList unreadableFileNames(const QString& folder, const QString& pattern);
-
 // Whether a caught error means that the disk is full: a database change or a file that could not
 // be written for want of room (or of quota).
 bool isDiskFull(const std::exception& error);

@@ -42,22 +42,26 @@ std::string rowKeyOf(const char* table, long long key, const std::vector<std::st
     return std::string(table) + ':' + std::to_string(key) + ':' + data::sha256Hex(text);
 }
 
+// The rows of `table` in key order, only those not marked forwarded yet when `onlyUnmarked`.
+std::string pendingRowsSql(const char* columns, const char* table, const char* key,
+                           bool onlyUnmarked) {
+    std::string sql = std::string("SELECT ") + columns + " FROM " + table;
+    if (onlyUnmarked) {
+        sql += std::string(" WHERE ") + key +
+               " NOT IN (SELECT nKey FROM tblForwarded WHERE tTable = '" + table + "')";
+    }
+    return sql + " ORDER BY " + key;
+}
+
 struct PendingScore {
     long long localKey = 0;
     ServerScore score;
 };
 
 std::vector<PendingScore> readScores(data::Connection& cn, bool onlyUnmarked) {
-    std::string sql =
-        "SELECT pkScoreID, tName, tActivity, tSubject, textScore, numberScore, nDate, nTime "
-        "FROM tblscores";
-    if (onlyUnmarked) {
-        sql +=
-            " WHERE pkScoreID NOT IN (SELECT nKey FROM tblForwarded WHERE tTable = "
-            "'tblscores')";
-    }
-    sql += " ORDER BY pkScoreID";
-    data::RowReader r(cn, sql);
+    data::RowReader r(cn, pendingRowsSql("pkScoreID, tName, tActivity, tSubject, textScore, "
+                                         "numberScore, nDate, nTime",
+                                         "tblscores", "pkScoreID", onlyUnmarked));
     std::vector<PendingScore> rows;
     while (r.next()) {
         PendingScore p;
@@ -101,15 +105,9 @@ std::vector<PendingAnswer> readAnswers(data::Connection& cn, bool onlyUnmarked) 
             return {};
         }
     }
-    std::string sql =
-        "SELECT pkAnswerID, tName, tSubjectFile, nPhrase, bRight, nDate, nTime FROM tblAnswers";
-    if (onlyUnmarked) {
-        sql +=
-            " WHERE pkAnswerID NOT IN (SELECT nKey FROM tblForwarded WHERE tTable = "
-            "'tblAnswers')";
-    }
-    sql += " ORDER BY pkAnswerID";
-    data::RowReader r(cn, sql);
+    data::RowReader r(cn, pendingRowsSql("pkAnswerID, tName, tSubjectFile, nPhrase, bRight, "
+                                         "nDate, nTime",
+                                         "tblAnswers", "pkAnswerID", onlyUnmarked));
     std::vector<PendingAnswer> rows;
     while (r.next()) {
         PendingAnswer p;

@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "platform/toolkit/folder_listing.h"
 #include "platform_fixture.h"
 #include "support/small_disk.h"
 #include "support/unprivileged.h"
@@ -247,12 +248,12 @@ TEST_F(Folders, NamesThatAreNotUtf8AreFoundInAReadableForm) {
         std::fclose(file);
     }
     ::mkdir((folder + "Ordner\xe9.ger").c_str(), 0755);
-    EXPECT_EQ(unreadableFileNames(m_program, QStringLiteral("*.ger")),
+    EXPECT_EQ(listFolder(m_program, QStringLiteral("*.ger")).unreadable,
               (QStringList{QString::fromUtf8("Caf\u00e9.ger"),
                            QString::fromUtf8("Stra\u00dfe_und_Caf\u00e9.GER")}));
-    EXPECT_EQ(unreadableFileNames(m_program, QStringLiteral("*.ger;*.spa")).size(), 3);
+    EXPECT_EQ(listFolder(m_program, QStringLiteral("*.ger;*.spa")).unreadable.size(), 3);
     EXPECT_TRUE(
-        unreadableFileNames(path(QStringLiteral("nowhere")), QStringLiteral("*.ger")).isEmpty());
+        listFolder(path(QStringLiteral("nowhere")), QStringLiteral("*.ger")).unreadable.isEmpty());
     std::filesystem::remove_all(folder);  // Qt could not remove what it cannot name
 }
 

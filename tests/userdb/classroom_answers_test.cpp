@@ -55,11 +55,8 @@ protected:
             QStringLiteral("SELECT count(*) FROM lorvanta.answers WHERE ") + condition, database));
     }
     long long marked(const char* table) const {
-        data::Connection cn(
-            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
-        data::Recordset rs(
-            cn, std::string("SELECT count(*) FROM tblForwarded WHERE tTable = '") + table + "'");
-        return rs.field(0).number();
+        return localNumber(std::string("SELECT count(*) FROM tblForwarded WHERE tTable = '") +
+                           table + "'");
     }
     // "file:phrase" of each due phrase.
     static std::vector<std::string> dueOf(const review::ReviewList& list) {

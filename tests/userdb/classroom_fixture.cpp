@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
+#include "data/recordset.h"
 #include "userdb/classroom.h"
 #include "userdb/forwarding.h"
 
@@ -107,6 +108,13 @@ void ClassroomTest::forwardKilledAfter(int sends, int batchRows) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+long long ClassroomTest::localNumber(const std::string& sql) const {
+    data::Connection cn(
+        data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+    data::Recordset rs(cn, sql);
+    return rs.field(0).number();
 }
 
 }  // namespace lrv::test

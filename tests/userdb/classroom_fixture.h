@@ -31,6 +31,8 @@ protected:
     // Forwards the machine's Users.dat in a child process, `batchRows` rows a batch, killed with
     // SIGKILL right after its `sends`-th batch reached the server (before anything is marked).
     void forwardKilledAfter(int sends, int batchRows);
+    // The single number `sql` reads from the machine's Users.dat (a count).
+    long long localNumber(const std::string& sql) const;
     // Superuser's count of rows of lorvanta.scores meeting `condition`.
     long long serverScores(const QString& condition = QStringLiteral("true")) const;
 

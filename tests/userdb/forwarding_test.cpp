@@ -34,18 +34,8 @@ protected:
                           QStringLiteral("%1/10").arg(i));
         }
     }
-    long long marked() const {
-        data::Connection cn(
-            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
-        data::Recordset rs(cn, "SELECT count(*) FROM tblForwarded");
-        return rs.field(0).number();
-    }
-    long long localRows() const {
-        data::Connection cn(
-            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
-        data::Recordset rs(cn, "SELECT count(*) FROM tblscores");
-        return rs.field(0).number();
-    }
+    long long marked() const { return localNumber("SELECT count(*) FROM tblForwarded"); }
+    long long localRows() const { return localNumber("SELECT count(*) FROM tblscores"); }
     // What --classroom-import prints for `file`, after checking that it succeeded.
     QString importFile(const QString& file) {
         std::FILE* out = std::tmpfile();
