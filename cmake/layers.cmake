@@ -39,6 +39,44 @@ set(CMAKE_AUTORCC ON)
 add_library(lrv_resources OBJECT ${CMAKE_SOURCE_DIR}/resources/resources.qrc)
 target_link_libraries(lrv_resources PUBLIC Qt6::Core)
 
+# Pictures that every start shows, drawn from their SVG at build time at the size the program
+# draws them at (twice the size of their place, for high-density screens), under ":/drawn/".
+add_executable(lrv-pictures ${CMAKE_SOURCE_DIR}/tools/lrv-pictures/main.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/toolkit/drawn_picture.cpp)
+target_include_directories(lrv-pictures PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lrv-pictures PRIVATE Qt6::Gui Qt6::Svg)
+set_target_properties(lrv-pictures PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+set(LRV_DRAWN_DIR ${CMAKE_BINARY_DIR}/drawn)
+set(LRV_DRAWN_FILES)
+# lrv_draw_pictures(<width> <height> <folder> <name>...): resources/<folder>/<name>.svg into
+# :/drawn/<folder>/<name>.argb.
+function(lrv_draw_pictures width height folder)
+  set(arguments)
+  set(svgs)
+  set(drawn)
+  foreach(name ${ARGN})
+    set(svg ${CMAKE_SOURCE_DIR}/resources/${folder}/${name}.svg)
+    set(out ${LRV_DRAWN_DIR}/${folder}/${name}.argb)
+    list(APPEND arguments ${svg} ${out})
+    list(APPEND svgs ${svg})
+    list(APPEND drawn ${out})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${drawn}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LRV_DRAWN_DIR}/${folder}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:lrv-pictures> ${width} ${height} ${arguments}
+    DEPENDS lrv-pictures ${svgs}
+    COMMENT "Drawing the pictures of resources/${folder}"
+    VERBATIM)
+  set(LRV_DRAWN_FILES ${LRV_DRAWN_FILES} ${drawn} PARENT_SCOPE)
+endfunction()
+lrv_draw_pictures(500 160 logos 1 2 3 4 5 6 7 8)
+lrv_draw_pictures(64 64 pictures tile)
+# Kept as they are, so that reading one is a copy of the program's own bytes.
+qt_add_resources(lrv_resources drawn_pictures PREFIX /drawn BASE ${LRV_DRAWN_DIR}
+  FILES ${LRV_DRAWN_FILES} OPTIONS --no-compress)
+
 # Shared state and edition table (Qt Core only).
 set(CMAKE_AUTOMOC ON)
 add_library(lrv_state STATIC

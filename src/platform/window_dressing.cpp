@@ -2,12 +2,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/system_port.h"
+#include "platform/toolkit/drawn_picture.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace lrv {
 
 QPixmap backgroundTile() {
-    static const QPixmap tile(QStringLiteral(":/pictures/tile.svg"));
+    static const QPixmap tile = drawnPicture(QStringLiteral(":/drawn/pictures/tile.argb"));
     return tile;
 }
 

@@ -20,7 +20,8 @@ enum class TileReport {
     UnderCaptionAndEnd,  // the splash: a box titled with its caption, then the program ends
 };
 
-// The shared tile picture (":/pictures/tile.svg"); null when it cannot be loaded.
+// The shared tile picture (":/pictures/tile.svg", drawn at build time); null when it cannot be
+// loaded.
 QPixmap backgroundTile();
 
 // Gives `form` the tiled background and the way its tiling reports errors.

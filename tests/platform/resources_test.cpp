@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include "platform/toolkit/drawn_picture.h"
 
 namespace {
 
@@ -151,6 +155,60 @@ TEST(Resources, ClickIsAShortMonoPcmWave) {
     EXPECT_EQ(le16(wav, 34), 16u);
     EXPECT_EQ(wav.mid(36, 4), QByteArray("data"));
     EXPECT_EQ(le32(wav, 40), 538u);
+}
+
+// Pictures that every start shows are drawn at build time: each must be the picture the program
+// drew from its SVG before (an image list draws at twice its size, the tile at its own), pixel
+// for pixel, so that nothing on the screen changes.
+TEST(Resources, DrawnPicturesAreTheirSvgDrawnAtTheirSize) {
+    struct Drawn {
+        QString drawn;
+        QString svg;
+        QSize size;
+    };
+    std::vector<Drawn> pictures;
+    for (int n = 1; n <= 8; ++n) {
+        pictures.push_back({QStringLiteral(":/drawn/logos/%1.argb").arg(n),
+                            QStringLiteral(":/logos/%1.svg").arg(n), QSize(500, 160)});
+    }
+    pictures.push_back(
+        {QStringLiteral(":/drawn/pictures/tile.argb"), QStringLiteral(":/pictures/tile.svg"), {}});
+    for (const Drawn& picture : pictures) {
+        SCOPED_TRACE(picture.drawn.toStdString());
+        const QImage drawn = lrv::drawnPicture(picture.drawn).toImage();
+        ASSERT_FALSE(drawn.isNull());
+        const QImage before = picture.size.isValid()
+                                  ? QIcon(picture.svg).pixmap(picture.size).toImage()
+                                  : QPixmap(picture.svg).toImage();
+        EXPECT_EQ(drawn.size(), before.size());
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  before.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+}
+
+TEST(Resources, DrawnPictureBytesReadBackOrNotAtAll) {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 128));
+    image.setPixel(2, 1, qRgba(255, 0, 0, 255));
+    const QByteArray bytes = lrv::drawnPictureBytes(image);
+    EXPECT_EQ(lrv::drawnPictureImage(bytes),
+              image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QByteArray otherMagic = bytes;
+    otherMagic[0] = 'X';
+    QByteArray noWidth = lrv::drawnPictureBytes(QImage(3, 2, QImage::Format_ARGB32));
+    noWidth[4] = noWidth[5] = noWidth[6] = noWidth[7] = 0;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"nothing", QByteArray()},        {"a header cut short", bytes.left(10)},
+        {"another magic", otherMagic},    {"a row cut short", bytes.chopped(1)},
+        {"a byte too many", bytes + 'x'}, {"no width", noWidth},
+    };
+    for (const auto& c : damaged) {
+        EXPECT_TRUE(lrv::drawnPictureImage(c.bytes).isNull()) << c.what;
+    }
+    EXPECT_TRUE(lrv::drawnPicture(QStringLiteral(":/drawn/no such picture.argb")).isNull());
 }
 
 // A click that starts or stops away from zero pops in the speaker; one that never rises is silent.

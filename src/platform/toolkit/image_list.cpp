@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QIcon>
 
+#include "platform/toolkit/drawn_picture.h"
+
 namespace lrv {
 
 namespace {
@@ -32,8 +34,11 @@ QPixmap ImageList::picture(int i) const {
     if (!entry.path.isEmpty()) {
         QElapsedTimer timer;
         timer.start();
-        // SVG pictures are drawn at twice the size, so that they stay sharp on high-dpi screens.
-        entry.picture = QIcon(entry.path).pixmap(m_size * 2);
+        // SVG pictures are drawn at twice the size, so that they stay sharp on high-dpi screens;
+        // pictures drawn at build time were drawn at that size.
+        entry.picture = entry.path.startsWith(QLatin1String(":/drawn/"))
+                            ? drawnPicture(entry.path)
+                            : QIcon(entry.path).pixmap(m_size * 2);
         g_drawingSeconds += timer.nsecsElapsed() / 1e9;
         entry.path.clear();
         ++m_drawn;

@@ -15,7 +15,8 @@ public:
 
     // Adds a picture at `position` (from 1; 0 or count()+1 appends); later pictures move up.
     void add(const QPixmap& picture, int position = 0);
-    // Adds a picture from a resource path or file, drawn on first use.
+    // Adds a picture from a resource path or file, drawn on first use (read, for a picture
+    // drawn at build time at twice the list's size, under ":/drawn/").
     void addFile(const QString& path, int position = 0);
     void clear() { m_pictures.clear(); }
     int count() const { return static_cast<int>(m_pictures.size()); }
