@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <utility>
 
 #include "activities/activity_launch.h"
 #include "activities/activity_layout.h"
@@ -28,28 +29,28 @@ namespace {
 
 const char* const kTempPicture = "0X2341KLZX.dat";
 
-QPixmap decoded(QIODevice& device) {
+QImage decoded(QIODevice& device) {
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    return reader.read();
 }
 
 // One picture of a cell, through the temporary picture file that the loader reads. When that
 // file cannot be written (a full or read-only temporary folder) the bytes are decoded in memory:
 // a good picture must not look damaged and end start-up. Throws when the cell holds no picture.
-QPixmap pictureFromCell(const data::Bytes& bytes) {
+// An image, not a pixmap, so that it may be read on any thread.
+QImage pictureFromCell(const data::Bytes& bytes) {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QString temp = modMain::Get_Temp_Path();
     temp += QLatin1String(kTempPicture);
     QFile::remove(temp);
-    QPixmap picture;
+    QImage picture;
     bool read = false;
     {
         QFile file(temp);
         if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()) {
             file.close();
-            picture = LoadPicture(temp);
+            picture = LoadPictureImage(temp);
             read = true;
         }
     }
@@ -71,6 +72,57 @@ ActivityPanel::ActivityPanel(FrmMain& window)
     : m_window(window), m_launcher(std::make_unique<ActivityLauncher>(window)) {}
 
 ActivityPanel::~ActivityPanel() = default;
+
+ActivityPanel::Pictures ActivityPanel::readPictures(const QString& cfgPath, const QString& column) {
+    data::Connection connection(
+        data::makeConnectionString(cfgPath.toStdString(), data::kTemplatePassword));
+    data::Recordset rows(connection, "SELECT * FROM tblImages");
+    rows.moveFirst();
+    const std::string name = column.toStdString();
+    Pictures pictures;
+    pictures.resting = pictureFromCell(rows.field(name).bytes());
+    rows.moveNext();
+    if (rows.eof()) {
+        throw std::runtime_error("the highlighted picture is missing");
+    }
+    pictures.lit = pictureFromCell(rows.field(name).bytes());
+    return pictures;
+}
+
+void ActivityPanel::readPicturesAhead() {
+    FrmMain& w = m_window;
+    std::vector<PicturesRead> reads;
+    for (int i = 0; i <= w.LastActIndex; ++i) {
+        reads.push_back(
+            {configPath(w.ActivitiesDir, w.FileAct.List(i)), pictureColumn(ProgramCode), {}});
+    }
+    m_reading = std::make_unique<ReadAhead<std::vector<PicturesRead>>>([reads]() mutable {
+        for (PicturesRead& read : reads) {
+            try {
+                read.pictures = readPictures(read.cfgPath, read.column);
+            } catch (const std::exception&) {
+                // Read again, and reported, when the pictures are asked for.
+            }
+        }
+        return reads;
+    });
+}
+
+std::optional<ActivityPanel::Pictures> ActivityPanel::takeReadAhead(short imageIndex,
+                                                                    const QString& cfgPath,
+                                                                    const QString& column) {
+    if (m_reading) {
+        m_readAhead = m_reading->take().value_or(std::vector<PicturesRead>());
+        m_reading.reset();
+    }
+    const auto at = static_cast<size_t>(imageIndex - 1);
+    if (imageIndex < 1 || at >= m_readAhead.size() || m_readAhead[at].cfgPath != cfgPath ||
+        m_readAhead[at].column != column) {
+        return std::nullopt;
+    }
+    // Once: a later call reads the database as it is then.
+    return std::exchange(m_readAhead[at].pictures, std::nullopt);
+}
 
 void ActivityPanel::wire() {
     // The grid follows the value only when it is set, not while the thumb is dragged.
@@ -166,17 +218,12 @@ void ActivityPanel::layOut(int count) {
 bool ActivityPanel::Load_Activity_Images(short imageIndex, const QString& cfgPath,
                                          const QString& column) {
     try {
-        data::Connection connection(
-            data::makeConnectionString(cfgPath.toStdString(), data::kTemplatePassword));
-        data::Recordset rows(connection, "SELECT * FROM tblImages");
-        rows.moveFirst();
-        const std::string name = column.toStdString();
-        m_window.ImgOFF.add(pictureFromCell(rows.field(name).bytes()), imageIndex);
-        rows.moveNext();
-        if (rows.eof()) {
-            throw std::runtime_error("the highlighted picture is missing");
+        std::optional<Pictures> pictures = takeReadAhead(imageIndex, cfgPath, column);
+        if (!pictures) {
+            pictures = readPictures(cfgPath, column);
         }
-        m_window.ImgON.add(pictureFromCell(rows.field(name).bytes()), imageIndex);
+        m_window.ImgOFF.add(QPixmap::fromImage(pictures->resting), imageIndex);
+        m_window.ImgON.add(QPixmap::fromImage(pictures->lit), imageIndex);
         return true;
     } catch (const std::exception&) {
         const QString program = m_window.FileAct.List(imageIndex - 1);

@@ -2,12 +2,16 @@
 // The activity buttons of the main window: the catalogue of activity programs, their pictures
 // and grid, the pointer and press feedback of the buttons, and their click (the launch).
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
+
+#include "platform/toolkit/read_ahead.h"
 
 namespace lrv {
 
@@ -23,6 +27,10 @@ public:
     // Connects the scroll bar; the window calls it once its controls exist.
     void wire();
 
+    // Reads the pictures of the programs FileAct lists on a thread of its own, while start-up
+    // pauses; Get_Activities takes what it read and reads again what it could not, so that
+    // errors are reported where they were.
+    void readPicturesAhead();
     // Builds the whole activity area from the programs FileAct lists.
     void Get_Activities();
     // Loads the normal and highlighted picture of one activity into ImgOFF and ImgON at
@@ -54,11 +62,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Pictures {
+        QImage resting;
+        QImage lit;
+    };
+    struct PicturesRead {
+        QString cfgPath;
+        QString column;
+        std::optional<Pictures> pictures;
+    };
+    // Both pictures of a configuration database; throws when they cannot be read.
+    static Pictures readPictures(const QString& cfgPath, const QString& column);
+    // The pictures read ahead for this image, once; none when they were read for another.
+    std::optional<Pictures> takeReadAhead(short imageIndex, const QString& cfgPath,
+                                          const QString& column);
     void layOut(int count);
     int buttonIndex(QObject* object) const;
 
     FrmMain& m_window;
     std::unique_ptr<ActivityLauncher> m_launcher;
+    std::unique_ptr<ReadAhead<std::vector<PicturesRead>>> m_reading;
+    std::vector<PicturesRead> m_readAhead;
 };
 
 }  // namespace lrv

@@ -14,6 +14,7 @@
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "platform/toolkit/cached_label.h"
+#include "platform/toolkit/font_warmup.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
@@ -62,6 +63,12 @@ FrmMain::FrmMain()
       m_sideMenu(std::make_unique<SideMenu>(*this)),
       m_ticker(std::make_unique<Ticker>(*this)) {
     setObjectName(QStringLiteral("frmMain"));
+    // The substitutes first: the fonts are matched through them.
+    installFontSubstitutes();
+    m_fontWarmup = std::make_unique<FontWarmup>(QList<QFont>{
+        designFont(QStringLiteral("Arial"), 8.25), designFont(QStringLiteral("Arial"), 14, true),
+        designFont(QStringLiteral("MS Sans Serif"), 8.25, true)});
+    readCaptionsAhead();
     buildControls();
     buildImageLists();
     m_browser = std::make_unique<SubjectBrowser>(*this);
@@ -79,7 +86,6 @@ void FrmMain::buildControls() {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setBackColor(*this, QColor(0x00, 0x00, 0xC0));
-    installFontSubstitutes();
     setFont(designFont(QStringLiteral("Arial"), 8.25));
     setTextColor(this, Qt::white);
     applyWindowDressing(*this, TileReport::CommonBox);
@@ -189,7 +195,7 @@ void FrmMain::buildImageLists() {
     TreeFolders->setImageList(&ImageList2);
     imgListLogo = ImageList(QSize(250, 80));
     for (int i = 1; i <= 8; ++i) {
-        imgListLogo.addFile(QStringLiteral(":/logos/%1.svg").arg(i));
+        imgListLogo.addFile(QStringLiteral(":/drawn/logos/%1.argb").arg(i));
     }
 }
 

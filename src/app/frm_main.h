@@ -2,6 +2,7 @@
 // The main window: the start-up object of the program. Its load handler runs the whole start-up
 // sequence while the window is still hidden; unloading it ends the program.
 
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -9,12 +10,14 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/image_list.h"
 #include "platform/toolkit/picture_button.h"
+#include "platform/toolkit/read_ahead.h"
 #include "platform/toolkit/tree_view.h"
 
 namespace lrv {
@@ -25,6 +28,7 @@ class ReviewPhrases;
 class ActivityPanel;
 class SideMenu;
 class Ticker;
+class FontWarmup;
 
 class FrmMain : public SingleForm<FrmMain> {
     Q_OBJECT
@@ -114,6 +118,17 @@ protected:
     void Form_Unload(bool& cancel) override;
 
 private:
+    // The caption table as read on a thread while the windows are built: what was read, from
+    // which file as it was then.
+    struct CaptionsRead {
+        QString file;
+        QString column;
+        QDateTime modified;
+        qint64 size = 0;
+        std::vector<std::string> texts;
+    };
+    static QString captionsFile();
+    void readCaptionsAhead();
     void buildControls();
     void buildImageLists();
     void wireEvents();
@@ -125,6 +140,8 @@ private:
     std::unique_ptr<ActivityPanel> m_activities;
     std::unique_ptr<SideMenu> m_sideMenu;
     std::unique_ptr<Ticker> m_ticker;
+    std::unique_ptr<FontWarmup> m_fontWarmup;
+    std::unique_ptr<ReadAhead<CaptionsRead>> m_captionsAhead;
 };
 
 }  // namespace lrv

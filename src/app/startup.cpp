@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/system_port.h"
+#include "platform/toolkit/font_warmup.h"
 #include "profiles/frm_login.h"
 #include "update/update_check.h"
 
@@ -52,9 +53,12 @@ void FrmMain::Form_Load() {
     FrmLogin::get();
 
     step("Pause_Seconds");
-    // The subjects are asked whether they are of the earlier format while the splash pauses.
+    // While the splash pauses, the subjects are asked whether they are of the earlier format and
+    // the activity pictures are read.
     checkLegacyFilesAhead(File1, InstalledSubjectsDir);
+    m_activities->readPicturesAhead();
     modMain::Pause_Seconds(1);
+    m_fontWarmup.reset();  // long done by now
 
     VirtualSubjectsChanged = false;
 
@@ -123,12 +127,15 @@ void FrmMain::Save_Folder_Settings() {
         {"InstalledSubjectsDir", InstalledSubjectsDir},
         {"VirtualSubjectsDir", VirtualSubjectsDir},
     };
+    QList<std::pair<QString, QString>> changed;
     for (const auto& [name, current] : folders) {
         const QString valueName = QLatin1String(name);
         if (Get_Registry_Value(HKEY_CURRENT_USER, key, valueName, QString()) != current) {
-            Save_Registry_Value(HKEY_CURRENT_USER, key, valueName, current);
+            changed.append({valueName, current});
         }
     }
+    // One write for all: a first start writes every one.
+    Save_Registry_Values(HKEY_CURRENT_USER, key, changed);
 }
 
 void FrmMain::Create_Folders() {

@@ -157,8 +157,9 @@ void checkGate(sqlite3* db, const std::string& path, const std::string& password
 }  // namespace
 
 namespace {
-OpenStatistics g_openStatistics;
-}
+// Per thread: a thread that reads ahead beside the program's own must not count in its time.
+thread_local OpenStatistics g_openStatistics;
+}  // namespace
 
 OpenStatistics openStatistics() {
     return g_openStatistics;

@@ -14,7 +14,7 @@ namespace detail {
 struct ConnectionState;
 }
 
-// How many connections were opened in this process and how long opening them took (also the
+// How many connections the calling thread opened and how long opening them took (also the
 // failed ones), for the start-up benchmark's breakdown.
 struct OpenStatistics {
     long long opens = 0;

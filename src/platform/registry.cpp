@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QVariant>
+#include <optional>
 
 #include "app/shared_state.h"
 
@@ -57,12 +58,27 @@ QString Get_Registry_Value(unsigned long root, const QString& subkey, const QStr
 
 void Save_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
                          const QString& value) {
-    if (root != HKEY_CURRENT_USER || subkey.isEmpty() || valueName.isEmpty()) {
+    Save_Registry_Values(root, subkey, {{valueName, value}});
+}
+
+void Save_Registry_Values(unsigned long root, const QString& subkey,
+                          const QList<std::pair<QString, QString>>& values) {
+    if (root != HKEY_CURRENT_USER || subkey.isEmpty()) {
         return;
     }
-    QSettings settings(settingsFilePath(subkey), QSettings::IniFormat);
-    settings.setValue(groupOf(subkey) + QLatin1Char('/') + valueName, value);
-    settings.sync();
+    std::optional<QSettings> settings;
+    for (const auto& [valueName, value] : values) {
+        if (valueName.isEmpty()) {
+            continue;
+        }
+        if (!settings) {
+            settings.emplace(settingsFilePath(subkey), QSettings::IniFormat);
+        }
+        settings->setValue(groupOf(subkey) + QLatin1Char('/') + valueName, value);
+    }
+    if (settings) {
+        settings->sync();
+    }
 }
 
 }  // namespace lrv::modRegistry

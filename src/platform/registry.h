@@ -4,7 +4,9 @@
 // of the key path>.ini (default ~/.config/Lorvanta/lrvger.ini), in the group of the key path.
 // Failures are silent: a value that cannot be read gives the default, a failed write is dropped.
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace lrv {
 
@@ -21,6 +23,9 @@ QString Get_Registry_Value(unsigned long root, const QString& subkey, const QStr
                            const QString& defaultValue);
 void Save_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
                          const QString& value);
+// Several values of one key in one write of the file: (value name, text).
+void Save_Registry_Values(unsigned long root, const QString& subkey,
+                          const QList<std::pair<QString, QString>>& values);
 
 // The file that holds the settings of a key path.
 QString settingsFilePath(const QString& subkey);

@@ -118,48 +118,57 @@ TEST_F(Catalogue, GetActivitiesLaysOutTheButtonsWithTheirPictures) {
 
 // Each picture goes through the temporary picture file: written whole, read, deleted. A leftover
 // of that name (here a link to a file of the user's) is deleted first, never written through.
+// The same when start-up reads the pictures ahead, while the splash pauses.
 TEST_F(Catalogue, PicturesPassThroughAFreshTemporaryFile) {
-    addPrograms(2);
-    const QString temp = path("tmp/0X2341KLZX.dat");
-    const QString users = path("precious.txt");
-    {
-        QFile f(users);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("keep me");
-    }
-    ASSERT_TRUE(QFile::link(users, temp));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path("tmp")).constData(),
-                                  IN_CLOSE_WRITE | IN_DELETE),
-              0);
-    panel().Get_Activities();
-    EXPECT_TRUE(port.messages().empty());
-    // What happened to the file of that name, in order.
-    QStringList seen;
-    alignas(inotify_event) char buffer[8192];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
-        for (char* at = buffer; at < buffer + n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && QLatin1String(event->name) == QLatin1String("0X2341KLZX.dat")) {
-                seen << ((event->mask & IN_DELETE) != 0 ? QStringLiteral("deleted")
-                                                        : QStringLiteral("written"));
-            }
-            at += sizeof(inotify_event) + event->len;
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read when built");
+        restart();
+        addPrograms(2);
+        const QString temp = path("tmp/0X2341KLZX.dat");
+        const QString users = path("precious.txt");
+        {
+            QFile f(users);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
         }
+        ASSERT_TRUE(QFile::link(users, temp));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path("tmp")).constData(),
+                                      IN_CLOSE_WRITE | IN_DELETE),
+                  0);
+        if (ahead) {
+            panel().readPicturesAhead();
+        }
+        panel().Get_Activities();
+        EXPECT_TRUE(port.messages().empty());
+        // What happened to the file of that name, in order.
+        QStringList seen;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 &&
+                    QLatin1String(event->name) == QLatin1String("0X2341KLZX.dat")) {
+                    seen << ((event->mask & IN_DELETE) != 0 ? QStringLiteral("deleted")
+                                                            : QStringLiteral("written"));
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        // The leftover goes first; then written and deleted once for each of the four pictures.
+        QStringList expected{QStringLiteral("deleted")};
+        for (int i = 0; i < 4; ++i) {
+            expected << QStringLiteral("written") << QStringLiteral("deleted");
+        }
+        EXPECT_EQ(seen, expected);
+        QFile kept(users);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "keep me");
+        EXPECT_FALSE(QFileInfo::exists(temp));
+        EXPECT_EQ(buttonColor(1), QColor(Qt::blue).rgb());
     }
-    ::close(watch);
-    // The leftover goes first; then written and deleted once for each of the four pictures.
-    QStringList expected{QStringLiteral("deleted")};
-    for (int i = 0; i < 4; ++i) {
-        expected << QStringLiteral("written") << QStringLiteral("deleted");
-    }
-    EXPECT_EQ(seen, expected);
-    QFile kept(users);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "keep me");
-    EXPECT_FALSE(QFileInfo::exists(temp));
-    EXPECT_EQ(buttonColor(1), QColor(Qt::blue).rgb());
 }
 
 // The pictures are read from the configuration database as they are: a temporary folder that
@@ -195,6 +204,33 @@ TEST_F(Catalogue, TheEditionPicksTheColumnAndTheFirstDotTheDatabase) {
     EXPECT_EQ(main().ImgON.picture(2).toImage().pixel(1, 1), QColor(Qt::green).rgb());
 }
 
+// Pictures read ahead for another edition's column, or for other programs, are not shown.
+TEST_F(Catalogue, PicturesReadAheadForOtherProgramsOrColumnsAreReadAgain) {
+    addPrograms(2);
+    panel().readPicturesAhead();
+    ProgramCode = QStringLiteral("lrveng");
+    panel().Get_Activities();
+    EXPECT_EQ(buttonColor(0), QColor(Qt::red).rgb());
+    EXPECT_EQ(buttonColor(1), QColor(Qt::red).rgb());
+
+    restart();
+    ProgramCode = QStringLiteral("lrvger");
+    addActivity(QStringLiteral("First.exe"));
+    build();
+    panel().readPicturesAhead();
+    // Another program comes before it in the list by the time the buttons are built.
+    addActivity(QStringLiteral("Alpha.exe"));
+    const QString alpha = ActivityPanel::configPath(m_activities, QStringLiteral("Alpha.exe"));
+    QFile::remove(alpha);
+    content::makeActivityConfig(alpha.toStdString(), pngBytes(Qt::green), pngBytes(Qt::green),
+                                pngBytes(Qt::green), pngBytes(Qt::green));
+    build();
+    panel().Get_Activities();
+    EXPECT_TRUE(port.messages().empty());
+    EXPECT_EQ(buttonColor(0), QColor(Qt::green).rgb());
+    EXPECT_EQ(buttonColor(1), QColor(Qt::blue).rgb());
+}
+
 TEST_F(Catalogue, ABrokenConfigurationDatabaseEndsTheProgramAfterTwoMessages) {
     struct Case {
         const char* what;
@@ -221,30 +257,37 @@ TEST_F(Catalogue, ABrokenConfigurationDatabaseEndsTheProgramAfterTwoMessages) {
              c.execute("DROP TABLE tblImages");
          }},
     };
+    // Read ahead while start-up pauses, a broken database is read again and reported the same.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        restart();
-        addActivity(QStringLiteral("Alpha.exe"));
-        addActivity(QStringLiteral("Word.Game.exe"));
-        build();
-        c.breakIt(ActivityPanel::configPath(m_activities, QStringLiteral("Word.Game.exe")));
-        port.answerNext(MsgAnswer::OK);
-        port.answerNext(MsgAnswer::OK);
-        const size_t before = port.messages().size();  // the port lives through the table
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(ahead ? "read ahead" : "read when built");
+            restart();
+            addActivity(QStringLiteral("Alpha.exe"));
+            addActivity(QStringLiteral("Word.Game.exe"));
+            build();
+            c.breakIt(ActivityPanel::configPath(m_activities, QStringLiteral("Word.Game.exe")));
+            port.answerNext(MsgAnswer::OK);
+            port.answerNext(MsgAnswer::OK);
+            const size_t before = port.messages().size();  // the port lives through the table
 
-        panel().Get_Activities();
+            if (ahead) {
+                panel().readPicturesAhead();
+            }
+            panel().Get_Activities();
 
-        ASSERT_EQ(port.messages().size(), before + 2);
-        const MessageRequest& first = port.messages()[before].request;
-        const MessageRequest& second = port.messages()[before + 1].request;
-        EXPECT_EQ(first.text, "C105\r\nWord.Game.exe\r\n\r\nC106");
-        EXPECT_EQ(first.icon, MsgIcon::Critical);
-        EXPECT_EQ(first.title, QStringLiteral("Lorvanta German"));
-        EXPECT_EQ(second.text, QStringLiteral("C107"));
-        EXPECT_EQ(second.icon, MsgIcon::Warning);
-        EXPECT_EQ(second.title, QStringLiteral("Lorvanta German"));
-        EXPECT_TRUE(endRequested());
-        EXPECT_FALSE(QFileInfo::exists(path("tmp/0X2341KLZX.dat")));
+            ASSERT_EQ(port.messages().size(), before + 2);
+            const MessageRequest& first = port.messages()[before].request;
+            const MessageRequest& second = port.messages()[before + 1].request;
+            EXPECT_EQ(first.text, "C105\r\nWord.Game.exe\r\n\r\nC106");
+            EXPECT_EQ(first.icon, MsgIcon::Critical);
+            EXPECT_EQ(first.title, QStringLiteral("Lorvanta German"));
+            EXPECT_EQ(second.text, QStringLiteral("C107"));
+            EXPECT_EQ(second.icon, MsgIcon::Warning);
+            EXPECT_EQ(second.title, QStringLiteral("Lorvanta German"));
+            EXPECT_TRUE(endRequested());
+            EXPECT_FALSE(QFileInfo::exists(path("tmp/0X2341KLZX.dat")));
+        }
     }
 }
 

@@ -66,6 +66,31 @@ TEST_F(RegistryTest, ReadsTheDefaultWhenAValueIsMissingOrNotText) {
               def);
 }
 
+// Several values go into the file in one write; values without a name, or for another root,
+// are left out, and nothing to write leaves no file behind.
+TEST_F(RegistryTest, SavesSeveralValuesAtOnce) {
+    const QString file = settingsFilePath(ProgramKey());
+    Save_Registry_Values(HKEY_CURRENT_USER, ProgramKey(), {});
+    Save_Registry_Values(0x80000002UL, ProgramKey(), {{QStringLiteral("A"), QStringLiteral("x")}});
+    EXPECT_FALSE(QFile::exists(file));
+    Save_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QStringLiteral("Kept"),
+                        QStringLiteral("k"));
+    Save_Registry_Values(HKEY_CURRENT_USER, ProgramKey(),
+                         {{QStringLiteral("A"), QStringLiteral("/a/")},
+                          {QString(), QStringLiteral("nameless")},
+                          {QStringLiteral("B"), QStringLiteral("/b/")}});
+    const QString none = QStringLiteral("<none>");
+    auto read = [&](const char* name) {
+        return Get_Registry_Value(HKEY_CURRENT_USER, ProgramKey(), QLatin1String(name), none);
+    };
+    EXPECT_EQ(read("A"), QStringLiteral("/a/"));
+    EXPECT_EQ(read("B"), QStringLiteral("/b/"));
+    EXPECT_EQ(read("Kept"), QStringLiteral("k"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("nameless"));
+}
+
 TEST_F(RegistryTest, FailuresAreSilent) {
     // The settings folder is a file: nothing can be written, nothing is reported.
     QDir(path(QStringLiteral("config"))).removeRecursively();

@@ -117,6 +117,29 @@ TEST_F(StartupTest, ClearsTheVirtualSubjectsFlagAndListsTheActivitiesFolder) {
     EXPECT_EQ(main.FileAct.List(0), QStringLiteral("Quiz.exe"));
 }
 
+// The caption table is read while the windows are built; a table changed before the captions are
+// taken is read again, as it is then (here a damaged one, which ends the program).
+TEST_F(StartupTest, ACaptionTableChangedWhileTheWindowsAreBuiltIsReadAgain) {
+    test::ProgramFolderOptions few;
+    few.captionCount = 12;
+    const QString damaged =
+        test::makeProgramFolder(path(QStringLiteral("damaged")), few) + "Lorvanta.tpl";
+    modMain::overrideProgramDir(programDir);
+    const QString file = programDir + QStringLiteral("Lorvanta.tpl");
+    FrmMain::stepObserver = [&](const char* step) {
+        if (std::string(step) == "Resolve_Edition") {
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QFile::copy(damaged, file));
+        }
+    };
+    port.answerNext(MsgAnswer::OK);
+    FrmMain::get();
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_TRUE(
+        port.messages()[0].request.text.contains(QStringLiteral("installation is damaged")));
+    EXPECT_TRUE(port.ended());
+}
+
 TEST_F(StartupTest, ResolvesTheEditionOfThisBuild) {
     FrmMain::get();
     EXPECT_EQ(ProgramCode, QStringLiteral("lrvger"));

@@ -34,10 +34,14 @@ void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-QPixmap LoadPicture(const QString& path) {
+QImage LoadPictureImage(const QString& path) {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    return reader.read();
+}
+
+QPixmap LoadPicture(const QString& path) {
+    const QImage image = LoadPictureImage(path);
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 

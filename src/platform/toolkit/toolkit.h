@@ -2,6 +2,7 @@
 // Small calls the windows use: the message box, the event pump and the picture loader.
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,8 @@ void DoEvents();
 
 // A picture from a file (bitmap, GIF, JPEG, icon, SVG); null when it cannot be read.
 QPixmap LoadPicture(const QString& path);
+// The same as an image, which unlike a pixmap may be read on any thread.
+QImage LoadPictureImage(const QString& path);
 
 // Gives a control the name of the window design, also as its object name.
 template <class W>
