@@ -63,11 +63,9 @@ FrmMain::FrmMain()
       m_sideMenu(std::make_unique<SideMenu>(*this)),
       m_ticker(std::make_unique<Ticker>(*this)) {
     setObjectName(QStringLiteral("frmMain"));
-    // The substitutes first: the fonts are matched through them.
+    // The substitutes first: the table is not guarded against a thread reading it meanwhile.
     installFontSubstitutes();
-    m_fontWarmup = std::make_unique<FontWarmup>(QList<QFont>{
-        designFont(QStringLiteral("Arial"), 8.25), designFont(QStringLiteral("Arial"), 14, true),
-        designFont(QStringLiteral("MS Sans Serif"), 8.25, true)});
+    m_fontWarmup = std::make_unique<FontWarmup>();
     readCaptionsAhead();
     buildControls();
     buildImageLists();

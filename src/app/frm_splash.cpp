@@ -16,6 +16,16 @@
 
 namespace lrv {
 
+namespace {
+// Colours through the palette rather than style sheets: a style sheet gives its widget a style of
+// its own, which costs the splash's showing more than all its text.
+void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);  // in every state: the status box is disabled
+    widget->setPalette(palette);
+}
+}  // namespace
+
 FrmSplash::FrmSplash() {
     setObjectName(QStringLiteral("frmSplash"));
     // A bordered window without title bar buttons or taskbar entry.
@@ -65,17 +75,17 @@ void FrmSplash::buildControls() {
         lblCatchyWord[i]->setFont(headline);
         lblCatchyWord[i]->setAlignment(Qt::AlignCenter);
     }
-    lblCatchyWord[0]->setStyleSheet(QStringLiteral("color: #404040;"));
-    lblCatchyWord[1]->setStyleSheet(QStringLiteral("color: white;"));
+    setColor(lblCatchyWord[0], QPalette::WindowText, QColor(0x40, 0x40, 0x40));
+    setColor(lblCatchyWord[1], QPalette::WindowText, Qt::white);
 
     lblVersion = label("lblVersion");
     place(lblVersion, 120, 1980, 4440, 255);
     lblVersion->setAlignment(Qt::AlignCenter);
-    lblVersion->setStyleSheet(QStringLiteral("color: white;"));
+    setColor(lblVersion, QPalette::WindowText, Qt::white);
 
     lblLoading = label("lblLoading");
     place(lblLoading, 240, 2280, 4200, 255);
-    lblLoading->setStyleSheet(QStringLiteral("color: white;"));
+    setColor(lblLoading, QPalette::WindowText, Qt::white);
 
     txtStatus = new QPlainTextEdit(this);
     txtStatus->setObjectName(QStringLiteral("txtStatus"));
@@ -84,7 +94,12 @@ void FrmSplash::buildControls() {
     txtStatus->setEnabled(false);
     // Nobody undoes a status line: keeping thousands of them for it costs time at every start.
     txtStatus->setUndoRedoEnabled(false);
-    txtStatus->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: black; }"));
+    setColor(txtStatus, QPalette::Text, Qt::white);
+    setColor(txtStatus, QPalette::Base, Qt::black);
+    // A flat black box: its one-pixel frame in the colour of the box.
+    txtStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
+    txtStatus->setLineWidth(1);
+    setColor(txtStatus, QPalette::WindowText, Qt::black);
     m_frameEnd.setSingleShot(true);
     connect(&m_frameEnd, &QTimer::timeout, this, [this] { showPending(); });
 
@@ -94,7 +109,7 @@ void FrmSplash::buildControls() {
     lblCopyRight->setWordWrap(true);
     QFont small(QStringLiteral("Arial"), 7);
     lblCopyRight->setFont(small);
-    lblCopyRight->setStyleSheet(QStringLiteral("color: white;"));
+    setColor(lblCopyRight, QPalette::WindowText, Qt::white);
 }
 
 QString FrmSplash::versionText(int major, int minor, int revision) {

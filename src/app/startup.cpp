@@ -120,22 +120,13 @@ void FrmMain::Set_Paths() {
 void FrmMain::Save_Folder_Settings() {
     step("Save_Folder_Settings");
     using namespace modRegistry;
-    const QString key = ProgramKey();
-    // Folder names differ by letter case here, so they are compared exactly.
-    const std::pair<const char*, QString> folders[] = {
-        {"ProgramDir", modMain::Get_Program_Dir()},
-        {"InstalledSubjectsDir", InstalledSubjectsDir},
-        {"VirtualSubjectsDir", VirtualSubjectsDir},
-    };
-    QList<std::pair<QString, QString>> changed;
-    for (const auto& [name, current] : folders) {
-        const QString valueName = QLatin1String(name);
-        if (Get_Registry_Value(HKEY_CURRENT_USER, key, valueName, QString()) != current) {
-            changed.append({valueName, current});
-        }
-    }
-    // One write for all: a first start writes every one.
-    Save_Registry_Values(HKEY_CURRENT_USER, key, changed);
+    // Nothing reads them before an activity starts, so they are written beside the start-up;
+    // the next reading of the settings waits for the write.
+    Save_Changed_Registry_Values_Later(
+        HKEY_CURRENT_USER, ProgramKey(),
+        {{QStringLiteral("ProgramDir"), modMain::Get_Program_Dir()},
+         {QStringLiteral("InstalledSubjectsDir"), InstalledSubjectsDir},
+         {QStringLiteral("VirtualSubjectsDir"), VirtualSubjectsDir}});
 }
 
 void FrmMain::Create_Folders() {

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QThread>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 #include "app/shared_state.h"
@@ -39,8 +41,28 @@ QString settingsFilePath(const QString& subkey) {
     return configHome() + QStringLiteral("/Lorvanta/") + name + QStringLiteral(".ini");
 }
 
-QString Get_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
-                           const QString& defaultValue) {
+namespace {
+
+// A write on a thread of its own; every other call of this module waits for it first, so that
+// nothing reads or writes around it. Waited for at exit as well.
+struct PendingWrite {
+    std::unique_ptr<QThread> thread;
+    ~PendingWrite() { wait(); }
+    void wait() {
+        if (thread) {
+            thread->wait();
+            thread.reset();
+        }
+    }
+};
+
+PendingWrite& pendingWrite() {
+    static PendingWrite pending;
+    return pending;
+}
+
+QString readValue(unsigned long root, const QString& subkey, const QString& valueName,
+                  const QString& defaultValue) {
     if (root != HKEY_CURRENT_USER || subkey.isEmpty() || valueName.isEmpty()) {
         return defaultValue;
     }
@@ -56,13 +78,8 @@ QString Get_Registry_Value(unsigned long root, const QString& subkey, const QStr
     return value.toString();
 }
 
-void Save_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
-                         const QString& value) {
-    Save_Registry_Values(root, subkey, {{valueName, value}});
-}
-
-void Save_Registry_Values(unsigned long root, const QString& subkey,
-                          const QList<std::pair<QString, QString>>& values) {
+void writeValues(unsigned long root, const QString& subkey,
+                 const QList<std::pair<QString, QString>>& values) {
     if (root != HKEY_CURRENT_USER || subkey.isEmpty()) {
         return;
     }
@@ -79,6 +96,42 @@ void Save_Registry_Values(unsigned long root, const QString& subkey,
     if (settings) {
         settings->sync();
     }
+}
+
+}  // namespace
+
+QString Get_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
+                           const QString& defaultValue) {
+    pendingWrite().wait();
+    return readValue(root, subkey, valueName, defaultValue);
+}
+
+void Save_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
+                         const QString& value) {
+    Save_Registry_Values(root, subkey, {{valueName, value}});
+}
+
+void Save_Registry_Values(unsigned long root, const QString& subkey,
+                          const QList<std::pair<QString, QString>>& values) {
+    pendingWrite().wait();
+    writeValues(root, subkey, values);
+}
+
+void Save_Changed_Registry_Values_Later(unsigned long root, const QString& subkey,
+                                        const QList<std::pair<QString, QString>>& values) {
+    PendingWrite& pending = pendingWrite();
+    pending.wait();
+    pending.thread.reset(QThread::create([root, subkey, values] {
+        QList<std::pair<QString, QString>> changed;
+        for (const auto& [valueName, value] : values) {
+            // Compared exactly: folder names may differ by letter case alone.
+            if (readValue(root, subkey, valueName, QString()) != value) {
+                changed.append({valueName, value});
+            }
+        }
+        writeValues(root, subkey, changed);
+    }));
+    pending.thread->start();
 }
 
 }  // namespace lrv::modRegistry

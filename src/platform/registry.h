@@ -26,6 +26,10 @@ void Save_Registry_Value(unsigned long root, const QString& subkey, const QStrin
 // Several values of one key in one write of the file: (value name, text).
 void Save_Registry_Values(unsigned long root, const QString& subkey,
                           const QList<std::pair<QString, QString>>& values);
+// Saves, in one write, those of the values that differ from the stored ones, on a thread of its
+// own: the caller goes on at once. Every other call here waits for that write first.
+void Save_Changed_Registry_Values_Later(unsigned long root, const QString& subkey,
+                                        const QList<std::pair<QString, QString>>& values);
 
 // The file that holds the settings of a key path.
 QString settingsFilePath(const QString& subkey);

@@ -241,6 +241,29 @@ TEST_F(StartupTest, SplashShowsVersionHeadlineAndStatus) {
     (void)QTest::qWaitFor([&] { return splash.txtStatus->toPlainText().startsWith("third"); },
                           1000);
     EXPECT_EQ(splash.txtStatus->toPlainText(), QStringLiteral("third\nsecond\nfirst"));
+    // The look: white status lines in a flat black box (no lighter frame, even disabled), the
+    // white headline over its dark grey shadow, the other lines white.
+    const QImage box = splash.txtStatus->grab().toImage();
+    const QRgb black = qRgb(0, 0, 0);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(box.width() - 1, box.height() - 1)}) {
+        EXPECT_EQ(box.pixel(corner) | 0xff000000u, black) << corner.x();
+    }
+    int whitePixels = 0;  // bright ones: the text's edges are smoothed
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            whitePixels += qGray(box.pixel(x, y)) > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(whitePixels, 20) << "white text";
+    EXPECT_LT(whitePixels, box.width() * box.height() / 4) << "on black";
+    EXPECT_EQ(splash.txtStatus->palette().color(QPalette::Disabled, QPalette::Text), Qt::white);
+    EXPECT_EQ(splash.lblCatchyWord[0]->palette().color(QPalette::WindowText),
+              QColor(0x40, 0x40, 0x40));
+    for (QLabel* white :
+         {splash.lblCatchyWord[1], splash.lblVersion, splash.lblLoading, splash.lblCopyRight}) {
+        EXPECT_EQ(white->palette().color(QPalette::WindowText), Qt::white)
+            << white->objectName().toStdString();
+    }
 }
 
 // Counts the repaints of a widget.
