@@ -50,7 +50,7 @@ QImage pictureFromCell(const data::Bytes& bytes) {
         QFile file(temp);
         if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush()) {
             file.close();
-            picture = LoadPictureImage(temp);
+            picture = LoadPicture(temp);
             read = true;
         }
     }

@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -63,6 +64,10 @@ FrmMain::FrmMain()
       m_sideMenu(std::make_unique<SideMenu>(*this)),
       m_ticker(std::make_unique<Ticker>(*this)) {
     setObjectName(QStringLiteral("frmMain"));
+    // Before any thread of ours: the accessibility bridge may start a session bus on its first
+    // use, by a fork, and a child forked while another thread holds a lock (the allocator's,
+    // under the address sanitizer) never comes to start the bus: the program would hang.
+    QAccessible::isActive();
     // The substitutes first: the table is not guarded against a thread reading it meanwhile.
     installFontSubstitutes();
     m_fontWarmup = std::make_unique<FontWarmup>();

@@ -34,15 +34,10 @@ void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-QImage LoadPictureImage(const QString& path) {
+QImage LoadPicture(const QString& path) {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read();
-}
-
-QPixmap LoadPicture(const QString& path) {
-    const QImage image = LoadPictureImage(path);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 }  // namespace lrv

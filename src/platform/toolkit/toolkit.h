@@ -19,10 +19,9 @@ MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
 // Lets pending window events run before code goes on.
 void DoEvents();
 
-// A picture from a file (bitmap, GIF, JPEG, icon, SVG); null when it cannot be read.
-QPixmap LoadPicture(const QString& path);
-// The same as an image, which unlike a pixmap may be read on any thread.
-QImage LoadPictureImage(const QString& path);
+// A picture from a file (bitmap, GIF, JPEG, icon, SVG); null when it cannot be read. An image,
+// which unlike a pixmap may be read on any thread.
+QImage LoadPicture(const QString& path);
 
 // Gives a control the name of the window design, also as its object name.
 template <class W>
