@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -15,7 +16,6 @@
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
 #include "platform/toolkit/cached_label.h"
-#include "platform/toolkit/font_warmup.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
@@ -39,9 +39,7 @@ void installFontSubstitutes() {
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    widget->setPalette(pal);
+    setPaletteColor(*widget, QPalette::WindowText, color);
 }
 
 // A label drawn twice: a dark grey copy under a white one, a little up and to the left.
@@ -70,7 +68,11 @@ FrmMain::FrmMain()
     QAccessible::isActive();
     // The substitutes first: the table is not guarded against a thread reading it meanwhile.
     installFontSubstitutes();
-    m_fontWarmup = std::make_unique<FontWarmup>();
+    // The first text waits for the font database (the system's font configuration read and every
+    // font listed): listed here, beside the building of the windows. Only the database is shared
+    // between threads (each loads the faces it draws with), so nothing else is loaded: that
+    // would hold the database while the splash waits for it.
+    m_fontWarmup = std::async(std::launch::async, [] { QFontDatabase::families(); });
     readCaptionsAhead();
     buildControls();
     buildImageLists();

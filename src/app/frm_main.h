@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,6 @@ class ReviewPhrases;
 class ActivityPanel;
 class SideMenu;
 class Ticker;
-class FontWarmup;
 
 class FrmMain : public SingleForm<FrmMain> {
     Q_OBJECT
@@ -140,7 +140,7 @@ private:
     std::unique_ptr<ActivityPanel> m_activities;
     std::unique_ptr<SideMenu> m_sideMenu;
     std::unique_ptr<Ticker> m_ticker;
-    std::unique_ptr<FontWarmup> m_fontWarmup;
+    std::future<void> m_fontWarmup;  // dropping it waits for the thread
     std::unique_ptr<ReadAhead<CaptionsRead>> m_captionsAhead;
 };
 

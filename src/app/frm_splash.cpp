@@ -11,20 +11,11 @@
 #include "app/build_info.h"
 #include "app/frm_main.h"
 #include "app/shared_state.h"
+#include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
 
 namespace lrv {
-
-namespace {
-// Colours through the palette rather than style sheets: a style sheet gives its widget a style of
-// its own, which costs the splash's showing more than all its text.
-void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);  // in every state: the status box is disabled
-    widget->setPalette(palette);
-}
-}  // namespace
 
 FrmSplash::FrmSplash() {
     setObjectName(QStringLiteral("frmSplash"));
@@ -75,17 +66,19 @@ void FrmSplash::buildControls() {
         lblCatchyWord[i]->setFont(headline);
         lblCatchyWord[i]->setAlignment(Qt::AlignCenter);
     }
-    setColor(lblCatchyWord[0], QPalette::WindowText, QColor(0x40, 0x40, 0x40));
-    setColor(lblCatchyWord[1], QPalette::WindowText, Qt::white);
+    // Colours through the palette rather than style sheets: a style sheet gives its widget a style
+    // of its own, which costs the splash's showing more than all its text.
+    setPaletteColor(*lblCatchyWord[0], QPalette::WindowText, QColor(0x40, 0x40, 0x40));
+    setPaletteColor(*lblCatchyWord[1], QPalette::WindowText, Qt::white);
 
     lblVersion = label("lblVersion");
     place(lblVersion, 120, 1980, 4440, 255);
     lblVersion->setAlignment(Qt::AlignCenter);
-    setColor(lblVersion, QPalette::WindowText, Qt::white);
+    setPaletteColor(*lblVersion, QPalette::WindowText, Qt::white);
 
     lblLoading = label("lblLoading");
     place(lblLoading, 240, 2280, 4200, 255);
-    setColor(lblLoading, QPalette::WindowText, Qt::white);
+    setPaletteColor(*lblLoading, QPalette::WindowText, Qt::white);
 
     txtStatus = new QPlainTextEdit(this);
     txtStatus->setObjectName(QStringLiteral("txtStatus"));
@@ -94,12 +87,12 @@ void FrmSplash::buildControls() {
     txtStatus->setEnabled(false);
     // Nobody undoes a status line: keeping thousands of them for it costs time at every start.
     txtStatus->setUndoRedoEnabled(false);
-    setColor(txtStatus, QPalette::Text, Qt::white);
-    setColor(txtStatus, QPalette::Base, Qt::black);
+    setPaletteColor(*txtStatus, QPalette::Text, Qt::white);
+    setPaletteColor(*txtStatus, QPalette::Base, Qt::black);
     // A flat black box: its one-pixel frame in the colour of the box.
     txtStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
     txtStatus->setLineWidth(1);
-    setColor(txtStatus, QPalette::WindowText, Qt::black);
+    setPaletteColor(*txtStatus, QPalette::WindowText, Qt::black);
     m_frameEnd.setSingleShot(true);
     connect(&m_frameEnd, &QTimer::timeout, this, [this] { showPending(); });
 
@@ -109,7 +102,7 @@ void FrmSplash::buildControls() {
     lblCopyRight->setWordWrap(true);
     QFont small(QStringLiteral("Arial"), 7);
     lblCopyRight->setFont(small);
-    setColor(lblCopyRight, QPalette::WindowText, Qt::white);
+    setPaletteColor(*lblCopyRight, QPalette::WindowText, Qt::white);
 }
 
 QString FrmSplash::versionText(int major, int minor, int revision) {

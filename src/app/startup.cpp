@@ -19,7 +19,6 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/system_port.h"
-#include "platform/toolkit/font_warmup.h"
 #include "profiles/frm_login.h"
 #include "update/update_check.h"
 
@@ -58,7 +57,7 @@ void FrmMain::Form_Load() {
     checkLegacyFilesAhead(File1, InstalledSubjectsDir);
     m_activities->readPicturesAhead();
     modMain::Pause_Seconds(1);
-    m_fontWarmup.reset();  // long done by now
+    m_fontWarmup = {};  // long done by now
 
     VirtualSubjectsChanged = false;
 

@@ -2,9 +2,8 @@
 
 #include <QDir>
 #include <QSettings>
-#include <QThread>
 #include <QVariant>
-#include <memory>
+#include <future>
 #include <optional>
 
 #include "app/shared_state.h"
@@ -44,21 +43,14 @@ QString settingsFilePath(const QString& subkey) {
 namespace {
 
 // A write on a thread of its own; every other call of this module waits for it first, so that
-// nothing reads or writes around it. Waited for at exit as well.
-struct PendingWrite {
-    std::unique_ptr<QThread> thread;
-    ~PendingWrite() { wait(); }
-    void wait() {
-        if (thread) {
-            thread->wait();
-            thread.reset();
-        }
-    }
-};
-
-PendingWrite& pendingWrite() {
-    static PendingWrite pending;
+// nothing reads or writes around it. Waited for at exit as well: dropping the future waits.
+std::future<void>& pendingWrite() {
+    static std::future<void> pending;
     return pending;
+}
+
+void waitForPendingWrite() {
+    pendingWrite() = {};  // waits, if a write runs; its failure is silent as any other
 }
 
 QString readValue(unsigned long root, const QString& subkey, const QString& valueName,
@@ -102,7 +94,7 @@ void writeValues(unsigned long root, const QString& subkey,
 
 QString Get_Registry_Value(unsigned long root, const QString& subkey, const QString& valueName,
                            const QString& defaultValue) {
-    pendingWrite().wait();
+    waitForPendingWrite();
     return readValue(root, subkey, valueName, defaultValue);
 }
 
@@ -113,15 +105,14 @@ void Save_Registry_Value(unsigned long root, const QString& subkey, const QStrin
 
 void Save_Registry_Values(unsigned long root, const QString& subkey,
                           const QList<std::pair<QString, QString>>& values) {
-    pendingWrite().wait();
+    waitForPendingWrite();
     writeValues(root, subkey, values);
 }
 
 void Save_Changed_Registry_Values_Later(unsigned long root, const QString& subkey,
                                         const QList<std::pair<QString, QString>>& values) {
-    PendingWrite& pending = pendingWrite();
-    pending.wait();
-    pending.thread.reset(QThread::create([root, subkey, values] {
+    waitForPendingWrite();
+    pendingWrite() = std::async(std::launch::async, [root, subkey, values] {
         QList<std::pair<QString, QString>> changed;
         for (const auto& [valueName, value] : values) {
             // Compared exactly: folder names may differ by letter case alone.
@@ -130,8 +121,7 @@ void Save_Changed_Registry_Values_Later(unsigned long root, const QString& subke
             }
         }
         writeValues(root, subkey, changed);
-    }));
-    pending.thread->start();
+    });
 }
 
 }  // namespace lrv::modRegistry

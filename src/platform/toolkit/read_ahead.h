@@ -3,12 +3,10 @@
 // A read that failed gives nothing: the caller then reads where it would have, so that errors
 // are reported where and as they always were.
 
-#include <QThread>
 #include <exception>
 #include <functional>
-#include <memory>
+#include <future>
 #include <optional>
-#include <utility>
 
 namespace lrv {
 
@@ -16,28 +14,22 @@ template <class T>
 class ReadAhead {
 public:
     explicit ReadAhead(std::function<T()> read)
-        : m_thread(QThread::create([this, read = std::move(read)] {
-              try {
-                  m_value = read();
-              } catch (const std::exception&) {
-                  // Read again by the caller.
-              }
-          })) {
-        m_thread->start();
-    }
-    ~ReadAhead() { m_thread->wait(); }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
+        : m_value(std::async(std::launch::async, std::move(read))) {}
 
     // Waits for the read; the value once, nothing after a failure or a second time.
     std::optional<T> take() {
-        m_thread->wait();
-        return std::exchange(m_value, std::nullopt);
+        if (!m_value.valid()) {
+            return std::nullopt;
+        }
+        try {
+            return m_value.get();
+        } catch (const std::exception&) {
+            return std::nullopt;  // read again by the caller
+        }
     }
 
 private:
-    std::optional<T> m_value;
-    std::unique_ptr<QThread> m_thread;
+    std::future<T> m_value;  // dropping it waits for the read
 };
 
 }  // namespace lrv

@@ -13,11 +13,15 @@ MsgAnswer MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QS
     return sys().messageBox(MessageRequest{text, buttons, icon, title});
 }
 
+void setPaletteColor(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette pal = widget.palette();
+    pal.setColor(role, color);  // in every state, disabled included
+    widget.setPalette(pal);
+}
+
 void setBackColor(QWidget& widget, const QColor& color) {
     widget.setAutoFillBackground(true);
-    QPalette pal = widget.palette();
-    pal.setColor(QPalette::Window, color);
-    widget.setPalette(pal);
+    setPaletteColor(widget, QPalette::Window, color);
 }
 
 // A database error's what() is its description.

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -32,6 +33,8 @@ W* named(W* widget, const char* name) {
 
 // A window's or panel's plain background colour.
 void setBackColor(QWidget& widget, const QColor& color);
+// One colour of a widget's palette, in every state.
+void setPaletteColor(QWidget& widget, QPalette::ColorRole role, const QColor& color);
 
 // The text of a caught error: the description for a database error, what() for any other; a full
 // disk is first said in the user's language.
