@@ -63,7 +63,10 @@ QImage pictureFromCell(const data::Bytes& bytes) {
     if (picture.isNull()) {
         throw std::runtime_error("a picture cell holds no picture");
     }
-    return picture;
+    // In the form the buttons draw with, so that making their pictures of it is a copy (the
+    // read ahead converts on its own thread).
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -222,8 +225,8 @@ bool ActivityPanel::Load_Activity_Images(short imageIndex, const QString& cfgPat
         if (!pictures) {
             pictures = readPictures(cfgPath, column);
         }
-        m_window.ImgOFF.add(QPixmap::fromImage(pictures->resting), imageIndex);
-        m_window.ImgON.add(QPixmap::fromImage(pictures->lit), imageIndex);
+        m_window.ImgOFF.add(QPixmap::fromImage(std::move(pictures->resting)), imageIndex);
+        m_window.ImgON.add(QPixmap::fromImage(std::move(pictures->lit)), imageIndex);
         return true;
     } catch (const std::exception&) {
         const QString program = m_window.FileAct.List(imageIndex - 1);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTimer>
 
 #include "activities/activity_panel.h"
 #include "activities/study_set.h"
@@ -56,6 +57,13 @@ void FrmMain::Form_Load() {
     // the activity pictures are read.
     checkLegacyFilesAhead(File1, InstalledSubjectsDir);
     m_activities->readPicturesAhead();
+    // The login window is painted once, unseen, during the pause: what its first paint loads
+    // (fonts, text shapes, the faces) is then ready when it shows.
+    QTimer::singleShot(0, this, [] {
+        if (FrmLogin* login = FrmLogin::peek()) {
+            login->paintUnseen();
+        }
+    });
     modMain::Pause_Seconds(1);
     m_fontWarmup = {};  // long done by now
 
@@ -196,7 +204,9 @@ bool FrmMain::Weekly_Update_Check() {
         // Empty, unreadable or in the future (which would stop the checks for good): start
         // counting the week from today.
         checked = QDate::currentDate();
-        Save_Registry_Value(HKEY_CURRENT_USER, key, QStringLiteral("DateChecked"), today);
+        // Written beside the first paint of the login window; the next settings call waits.
+        Save_Changed_Registry_Values_Later(HKEY_CURRENT_USER, key,
+                                           {{QStringLiteral("DateChecked"), today}});
     }
     if (QDate::currentDate() >= checked.addDays(7) && modMain::Is_Online()) {
         Save_Registry_Value(HKEY_CURRENT_USER, key, QStringLiteral("DateChecked"), today);

@@ -26,7 +26,6 @@ using profiles::cap;
 
 namespace {
 
-const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
 // Long enough for the main window to be drawn first.
 constexpr int kPrepareClickMs = 300;
 
@@ -48,7 +47,7 @@ void FrmLogin::buildControls() {
     lblInstructions = named(new QLabel(this), "lblInstructions");
     place(lblInstructions, 150, 150, 6750, 375);
     lblInstructions->setFont(designFont(QStringLiteral("Arial"), 8.25, true));
-    lblInstructions->setStyleSheet(kWhiteText);
+    setPaletteColor(*lblInstructions, QPalette::WindowText, Qt::white);
 
     ListView1 = named(new ListView(this), "ListView1");
     place(ListView1, 210, 525, 4500, 2880);
@@ -72,7 +71,7 @@ void FrmLogin::buildControls() {
     place(lblPassword, 4950, 1125, 1830, 225);
     lblPassword->setFont(designFont(QStringLiteral("Arial"), 8.25, true));
     lblPassword->setAlignment(Qt::AlignCenter);
-    lblPassword->setStyleSheet(kWhiteText);
+    setPaletteColor(*lblPassword, QPalette::WindowText, Qt::white);
     lblPassword->hide();
 
     txtPassword = named(new QLineEdit(this), "txtPassword");
@@ -80,7 +79,7 @@ void FrmLogin::buildControls() {
     txtPassword->setFont(designFont(QStringLiteral("Arial"), 15.75, true));
     txtPassword->setMaxLength(15);
     txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    showPasswordsAsStars(*txtPassword);
     txtPassword->hide();
 
     // Outside the window: it only carries the Enter key and takes the focus from the list.

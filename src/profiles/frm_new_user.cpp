@@ -41,7 +41,7 @@ QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int max
 QLineEdit* passwordBox(QWidget* parent, const char* name, int left) {
     QLineEdit* box = textBox(parent, name, left, 2400, 15);
     box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    showPasswordsAsStars(*box);
     box->hide();
     return box;
 }

@@ -85,6 +85,41 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     EXPECT_FALSE(port.ended());
 }
 
+// While the splash pauses, the login window is painted once out of sight, so that its first
+// showing finds its fonts and pictures loaded; nobody sees it before the end.
+TEST_F(StartupTest, TheLoginWindowIsPaintedUnseenDuringThePause) {
+    struct LoginPaints : QObject {
+        bool counting = false;
+        int unseen = 0;
+        int seen = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (counting && event->type() == QEvent::Paint && watched->isWidgetType()) {
+                const QWidget* window = static_cast<QWidget*>(watched)->window();
+                if (window->objectName() == QLatin1String("frmLogin")) {
+                    ++(window->isVisible() ? seen : unseen);
+                }
+            }
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    bool hiddenAfterThePause = false;
+    FrmMain::stepObserver = [&](const char* step) {
+        const std::string name(step);
+        if (name == "Pause_Seconds") {
+            paints.counting = true;
+        } else if (name == "Create_Folders") {
+            paints.counting = false;
+            hiddenAfterThePause = FrmLogin::isLoaded() && !FrmLogin::get().isVisible();
+        }
+    };
+    FrmMain::get();
+    qApp->removeEventFilter(&paints);
+    EXPECT_GT(paints.unseen, 0) << "not painted during the pause";
+    EXPECT_EQ(paints.seen, 0);
+    EXPECT_TRUE(hiddenAfterThePause);
+}
+
 // VirtualSubjectsChanged is cleared after the pause, in which handlers may have set it; the
 // activity list reads the activities folder.
 TEST_F(StartupTest, ClearsTheVirtualSubjectsFlagAndListsTheActivitiesFolder) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "app/frm_splash.h"
 #include "platform/dialogs.h"
 #include "platform/frm_msgbox.h"
+#include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
 #include "platform_fixture.h"
@@ -198,6 +200,32 @@ TEST_F(Dialogs, ScreenCheckWithoutCaptionsReports) {
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_TRUE(port.messages()[0].request.text.startsWith(QStringLiteral("Check_Resolution: ")));
     EXPECT_FALSE(port.ended());
+}
+
+// A password box shows stars however it comes to be seen: with its window, on its own while the
+// window is hidden, or seen already when it is made a password box.
+TEST_F(Dialogs, PasswordBoxesShowStarsHoweverTheyAreSeen) {
+    enum class Seen { WithItsWindow, OnItsOwn, Already };
+    for (const Seen seen : {Seen::WithItsWindow, Seen::OnItsOwn, Seen::Already}) {
+        SCOPED_TRACE(static_cast<int>(seen));
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setEchoMode(QLineEdit::Password);
+        box->setText(QStringLiteral("abc"));
+        if (seen == Seen::OnItsOwn) {
+            box->hide();
+        }
+        if (seen == Seen::Already) {
+            window.show();
+        }
+        showPasswordsAsStars(*box);
+        if (seen == Seen::OnItsOwn) {
+            box->show();
+        } else if (seen == Seen::WithItsWindow) {
+            window.show();
+        }
+        EXPECT_EQ(box->displayText(), QStringLiteral("***"));
+    }
 }
 
 // Tiles cover any window to its edges with a small overlap and never a gap.

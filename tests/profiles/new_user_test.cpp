@@ -105,6 +105,8 @@ TEST_F(NewUserTest, LoadsTextsFacesAndHiddenPasswordBoxes) {
     EXPECT_FALSE(w.lblTypePass->isHidden());
     w.txtPassword->setText(QStringLiteral("abc"));
     w.txtPassword2->setText(QStringLiteral("abc"));
+    EXPECT_EQ(w.txtPassword->displayText(), QStringLiteral("***"));
+    EXPECT_EQ(w.txtPassword2->displayText(), QStringLiteral("***"));
     w.chkPassword->setChecked(false);
     w.chkPassword->setChecked(true);
     EXPECT_TRUE(w.txtPassword->text().isEmpty());

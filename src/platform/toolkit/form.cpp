@@ -1,6 +1,7 @@
 #include "platform/toolkit/form.h"
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,13 @@ void Form::Show(bool modal) {
         return;
     }
     show();
+}
+
+void Form::paintUnseen() {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    render(&image);
 }
 
 void Form::Hide() {

@@ -21,6 +21,9 @@ public:
     // Shows the window; modal windows return when the window has been unloaded or hidden.
     void Show(bool modal = false);
     void Hide();
+    // Paints the window once into an image that nobody sees, so that the fonts, text shapes and
+    // pictures of its first real paint are loaded by then.
+    void paintUnseen();
     // Runs the unload handler; unless it cancels, hides the window and destroys it.
     void Unload();
     bool isUnloading() const { return m_unloading; }

@@ -1,6 +1,7 @@
 #include "platform/toolkit/toolkit.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImageReader>
 #include <QPalette>
 
@@ -17,6 +18,34 @@ void setPaletteColor(QWidget& widget, QPalette::ColorRole role, const QColor& co
     QPalette pal = widget.palette();
     pal.setColor(role, color);  // in every state, disabled included
     widget.setPalette(pal);
+}
+
+namespace {
+// Gives its box the password style sheet when the box first shows, then goes.
+class StarsOnShow : public QObject {
+public:
+    explicit StarsOnShow(QLineEdit& box) : QObject(&box) { box.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Sent when the box is shown, with its window or on its own.
+        if (event->type() == QEvent::ShowToParent) {
+            watched->removeEventFilter(this);
+            static_cast<QLineEdit*>(watched)->setStyleSheet(
+                QStringLiteral("lineedit-password-character: 42;"));
+            deleteLater();
+        }
+        return false;
+    }
+};
+}  // namespace
+
+void showPasswordsAsStars(QLineEdit& box) {
+    // Given when the box first shows: the first style sheet of a window costs its loading more
+    // than all its other controls, and a password box is often hidden until a user needs it.
+    if (box.isVisible()) {  // seen already: at once
+        box.setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    } else {
+        new StarsOnShow(box);
+    }
 }
 
 void setBackColor(QWidget& widget, const QColor& color) {

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QString>
@@ -35,6 +36,9 @@ W* named(W* widget, const char* name) {
 void setBackColor(QWidget& widget, const QColor& color);
 // One colour of a widget's palette, in every state.
 void setPaletteColor(QWidget& widget, QPalette::ColorRole role, const QColor& color);
+
+// Makes a password box show its characters as stars, whatever the style would show.
+void showPasswordsAsStars(QLineEdit& box);
 
 // The text of a caught error: the description for a database error, what() for any other; a full
 // disk is first said in the user's language.
