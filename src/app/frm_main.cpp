@@ -73,7 +73,6 @@ FrmMain::FrmMain()
     // between threads (each loads the faces it draws with), so nothing else is loaded: that
     // would hold the database while the splash waits for it.
     m_fontWarmup = std::async(std::launch::async, [] { QFontDatabase::families(); });
-    readCaptionsAhead();
     buildControls();
     buildImageLists();
     m_browser = std::make_unique<SubjectBrowser>(*this);

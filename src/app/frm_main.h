@@ -2,7 +2,6 @@
 // The main window: the start-up object of the program. Its load handler runs the whole start-up
 // sequence while the window is still hidden; unloading it ends the program.
 
-#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -11,14 +10,12 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/image_list.h"
 #include "platform/toolkit/picture_button.h"
-#include "platform/toolkit/read_ahead.h"
 #include "platform/toolkit/tree_view.h"
 
 namespace lrv {
@@ -118,17 +115,6 @@ protected:
     void Form_Unload(bool& cancel) override;
 
 private:
-    // The caption table as read on a thread while the windows are built: what was read, from
-    // which file as it was then.
-    struct CaptionsRead {
-        QString file;
-        QString column;
-        QDateTime modified;
-        qint64 size = 0;
-        std::vector<std::string> texts;
-    };
-    static QString captionsFile();
-    void readCaptionsAhead();
     void buildControls();
     void buildImageLists();
     void wireEvents();
@@ -141,7 +127,6 @@ private:
     std::unique_ptr<SideMenu> m_sideMenu;
     std::unique_ptr<Ticker> m_ticker;
     std::future<void> m_fontWarmup;  // dropping it waits for the thread
-    std::unique_ptr<ReadAhead<CaptionsRead>> m_captionsAhead;
 };
 
 }  // namespace lrv

@@ -1,12 +1,10 @@
 // Captions and the main window's settings.
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTime>
 #include <cstdlib>
 #include <exception>
 
-#include "app/edition.h"
 #include "app/frm_main.h"
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
@@ -38,44 +36,17 @@ void reportDamagedInstallation(const QString& file, const QString& cause) {
 
 }  // namespace
 
-QString FrmMain::captionsFile() {
-    return modMain::Get_Program_Dir() + QStringLiteral("Lorvanta.tpl");
-}
-
-void FrmMain::readCaptionsAhead() {
-    const auto edition = findEdition(thisProgramCode());
-    if (!edition) {
-        return;
-    }
-    const QString file = captionsFile();
-    const QString column = QLatin1String(edition->learnerLanguage);
-    m_captionsAhead = std::make_unique<ReadAhead<CaptionsRead>>([file, column] {
-        const QFileInfo before(file);
-        return CaptionsRead{file, column, before.lastModified(), before.size(),
-                            data::readCaptionColumn(file.toStdString(), column.toStdString())};
-    });
-}
-
 void FrmMain::Get_Captions() {
     step("Get_Captions");
-    const QString file = captionsFile();
+    // Read here rather than on a thread beside the window building: on two cores a third thread
+    // beside the font listing slowed the start more than the read costs.
+    const QString file = modMain::Get_Program_Dir() + QStringLiteral("Lorvanta.tpl");
     std::vector<std::string> texts;
-    std::optional<CaptionsRead> ahead;
-    if (m_captionsAhead) {
-        ahead = m_captionsAhead->take();
-        m_captionsAhead.reset();
-    }
-    const QFileInfo now(file);
-    if (ahead && ahead->file == file && ahead->column == LearnerLanguage &&
-        ahead->modified == now.lastModified() && ahead->size == now.size()) {
-        texts = std::move(ahead->texts);
-    } else {
-        try {
-            texts = data::readCaptionColumn(file.toStdString(), LearnerLanguage.toStdString());
-        } catch (const std::exception& e) {
-            reportDamagedInstallation(file, errorText(e));
-            return;
-        }
+    try {
+        texts = data::readCaptionColumn(file.toStdString(), LearnerLanguage.toStdString());
+    } catch (const std::exception& e) {
+        reportDamagedInstallation(file, errorText(e));
+        return;
     }
     const int count = static_cast<int>(texts.size());
     if (count < kFewestCaptions) {

@@ -152,8 +152,8 @@ TEST_F(StartupTest, ClearsTheVirtualSubjectsFlagAndListsTheActivitiesFolder) {
     EXPECT_EQ(main.FileAct.List(0), QStringLiteral("Quiz.exe"));
 }
 
-// The caption table is read while the windows are built; a table changed before the captions are
-// taken is read again, as it is then (here a damaged one, which ends the program).
+// The caption table is read at its step, as it is then: one changed while the windows are built
+// (here for a damaged one) is the one read, and the damage ends the program.
 TEST_F(StartupTest, ACaptionTableChangedWhileTheWindowsAreBuiltIsReadAgain) {
     test::ProgramFolderOptions few;
     few.captionCount = 12;
