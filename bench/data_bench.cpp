@@ -86,6 +86,9 @@ int main() {
             transaction.commit();
         }
 
+        // The fixture's 100 MB written out first, so that its writing back to disk does not run
+        // beside the timed work.
+        ::sync();
         const std::string usersString = makeConnectionString(users, kTemplatePassword);
         double openQuery = medianMs(2000, [&] {
             Connection connection(usersString);
