@@ -39,8 +39,8 @@ public:
 }  // namespace
 
 void showPasswordsAsStars(QLineEdit& box) {
-    // Given when the box first shows: the first style sheet of a window costs its loading more
-    // than all its other controls, and a password box is often hidden until a user needs it.
+    // Given when the box first shows: a window's first style sheet is a good part of the cost of
+    // its loading, and a password box is often hidden until a user needs it.
     if (box.isVisible()) {  // seen already: at once
         box.setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     } else {
