@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -128,11 +129,20 @@ bool Play_Sound(const QString& path, int flags) {
 }
 
 QString waveResourcePath(const QString& name) {
+    // The compiled-in sounds never change, so a name is looked up once: the listing compiles
+    // its name pattern every time, which was most of a click's cost.
+    static QHash<QString, QString> found;
+    const QString key = name.toCaseFolded();
+    const auto known = found.constFind(key);
+    if (known != found.cend()) {
+        return *known;
+    }
     // Resource names match without regard to case.
     QDirIterator it(QStringLiteral(":/sounds"), QStringList{QStringLiteral("*.wav")}, QDir::Files);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (info.completeBaseName().compare(name, Qt::CaseInsensitive) == 0) {
+            found.insert(key, info.filePath());
             return info.filePath();
         }
     }

@@ -198,6 +198,13 @@ TEST_F(Services, UnknownWaveResourceThrows) {
     EXPECT_THROW(Play_Wave_Resource(QStringLiteral("bang"), 1), std::runtime_error);
     EXPECT_THROW(Play_Wave_Resource(QString(), 1), std::runtime_error);
     EXPECT_TRUE(port.sounds().empty());
+    // A name found once is remembered; other names are still looked up, not given its sound.
+    Play_Wave_Resource(QStringLiteral("Click"), 1);
+    EXPECT_THROW(Play_Wave_Resource(QStringLiteral("bang"), 1), std::runtime_error);
+    EXPECT_THROW(Play_Wave_Resource(QStringLiteral("clic"), 1), std::runtime_error);
+    EXPECT_THROW(Play_Wave_Resource(QString(), 1), std::runtime_error);
+    Play_Wave_Resource(QStringLiteral("CLICK"), 1);
+    EXPECT_EQ(port.sounds().size(), 2u);
 }
 
 TEST_F(Services, PlaySoundHandsFileAndFlagsToThePort) {
