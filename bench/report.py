@@ -73,9 +73,10 @@ def _displays(figures: list[Figure]) -> tuple[Figure, ...]:
 
 SUBJECT_COUNTS = (10, 500, 5000)
 
-# The login window painted, as a multiple of a bare Qt window painted in the same run (see
-# docs/performance-notes.md, "Start-up against a bare window", for how it was derived).
-STARTUP_RATIO_GOAL = 2.0
+# The login window painted, as a multiple of a bare Qt window painted in the same run. It holds
+# for the machine it was derived on (bench/startup-goal; docs/performance-notes.md, "Start-up
+# against a bare window").
+STARTUP_RATIO_GOAL = 3.4
 
 SECTIONS: tuple[Section, ...] = (
     Section(

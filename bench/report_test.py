@@ -90,8 +90,10 @@ class GoalTest(unittest.TestCase):
 
         painted = "@figure\tstartup.login_painted\t{}\tms\n@figure\tstartup.bare_window\t40\tms\n"
         self.assertAlmostEqual(row(painted.format(80), "startup", "startup.login_painted").relation, 2.0)
-        self.assertEqual(row(painted.format(80), "startup", "startup.login_painted").status, "met")
-        self.assertEqual(row(painted.format(81), "startup", "startup.login_painted").status, "not met")
+        at_goal = 40 * report.STARTUP_RATIO_GOAL
+        self.assertEqual(row(painted.format(at_goal), "startup", "startup.login_painted").status, "met")
+        self.assertEqual(row(painted.format(at_goal + 1), "startup", "startup.login_painted").status,
+                         "not met")
         launch = ("@figure\tactivities.launch_painted\t{}\tms\n"
                   "@figure\tactivities.direct_painted\t100\tms\n")
         self.assertEqual(row(launch.format(110), "activities", "activities.launch_painted").status, "met")
