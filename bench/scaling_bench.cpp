@@ -1,8 +1,8 @@
 // How browsing costs grow: listing a subject against what SQLite alone needs to read the same
 // rows (warm and cold page cache), memory per listed phrase, and ten random phrases over 10, 500
 // and 5,000 subjects of mixed sizes and over one subject of 100,000 phrases. Every figure is
-// printed beside the floor or baseline measured in the same run, as a ratio, since absolute
-// times on a shared machine vary from run to run.
+// printed beside the floor or baseline measured in the same run (listing and floor in turns), as
+// a ratio, since absolute times on a shared machine vary from run to run.
 //   scaling_bench <program folder>   (a Release build's staged folder: its sounds are used)
 
 #include <fcntl.h>
@@ -129,13 +129,10 @@ void listing(const QString& dir, const std::vector<data::Bytes>& sounds, int cou
         w.tree.select(subject);
     };
     auto list = [&] { w.browser.List_Subject_Phrases(file); };
-    const double floorWarm = medianMs(
-        7, [] {}, [&] { floorBytes += floorRead(path); });
-    const double warm = medianMs(7, clear, list);
-    const double floorCold = medianMs(
-        5, [&] { dropFromPageCache(path); }, [&] { floorBytes += floorRead(path); });
-    const double cold = medianMs(
-        5,
+    const auto [floorWarm, warm] = lrv::bench::medianMsInTurns(
+        7, [] {}, [&] { floorBytes += floorRead(path); }, clear, list);
+    const auto [floorCold, cold] = lrv::bench::medianMsInTurns(
+        5, [&] { dropFromPageCache(path); }, [&] { floorBytes += floorRead(path); },
         [&] {
             clear();
             dropFromPageCache(path);
