@@ -179,8 +179,10 @@ Connection::Connection(const std::string& connectionString) {
     state->path = parsed.dataSource;
     checkFile(state->path);
     // Read-write without create: a missing file is never made, and nothing is written by opening.
-    int rc = sqlite3_open_v2(enginePath(state->path).c_str(), &state->db, SQLITE_OPEN_READWRITE,
-                             nullptr);
+    // A connection is used by one thread at a time (the program never shares one between
+    // threads), so the engine's lock around every call on it is left out.
+    int rc = sqlite3_open_v2(enginePath(state->path).c_str(), &state->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = detail::engineError(state->db, rc, state->path);
         state->close();
