@@ -11,20 +11,29 @@
 
 namespace lrv::bench {
 
+// Runs `prepare` (not timed) and then `work`; the time of `work` in milliseconds.
+inline double timedMs(const std::function<void()>& prepare, const std::function<void()>& work) {
+    prepare();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+inline double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Runs `prepare` (not timed) and then `work` (timed) `runs` times (fewer in a quick run).
 inline double medianMs(int runs, const std::function<void()>& prepare,
                        const std::function<void()>& work) {
     std::vector<double> times;
     const int count = lrv::bench::runs(runs);
     for (int i = 0; i < count; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(timedMs(prepare, work));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 // Two pieces of work measured in turns (a, b, a, b, ...), so that a busy moment of the machine
@@ -36,21 +45,11 @@ inline std::pair<double, double> medianMsInTurns(int runs, const std::function<v
     std::vector<double> a;
     std::vector<double> b;
     const int count = lrv::bench::runs(runs);
-    auto timed = [](const std::function<void()>& prepare, const std::function<void()>& work,
-                    std::vector<double>& times) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    };
     for (int i = 0; i < count; ++i) {
-        timed(prepareA, workA, a);
-        timed(prepareB, workB, b);
+        a.push_back(timedMs(prepareA, workA));
+        b.push_back(timedMs(prepareB, workB));
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
+    return {median(std::move(a)), median(std::move(b))};
 }
 
 }  // namespace lrv::bench

@@ -238,10 +238,7 @@ int main(int argc, char** argv) {
         manyRuns.push_back(openToPainted(many, shippedVirtual, port));
     }
     installSystemPort(nullptr);
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using lrv::bench::median;
     std::printf(
         "button to the editor painted, pause left out: shipped-size course %.1f ms, "
         "5,000 subjects %.1f ms\n",
