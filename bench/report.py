@@ -73,10 +73,12 @@ def _displays(figures: list[Figure]) -> tuple[Figure, ...]:
 
 SUBJECT_COUNTS = (10, 500, 5000)
 
-# The login window painted, as a multiple of a bare Qt window painted in the same run. It holds
-# for the machine it was derived on (bench/startup-goal; docs/performance-notes.md, "Start-up
-# against a bare window").
-STARTUP_RATIO_GOAL = 3.4
+# The start-up goal: the login window painted in at most this share of the time of the code the
+# peers were measured against (REFERENCE_COMMIT), started in the same run. Then the faster peer's
+# empty window took 285 ms and that code's login window 154 ms; the goal was 0.3x the peer. See
+# docs/performance-notes.md, "Start-up against a bare window".
+REFERENCE_COMMIT = "79ab61edddcdc882a751c334474cf2f8b237741a"
+STARTUP_REFERENCE_GOAL = round(0.3 * 285 / 154, 3)  # 0.555
 
 SECTIONS: tuple[Section, ...] = (
     Section(
@@ -109,8 +111,15 @@ SECTIONS: tuple[Section, ...] = (
                 Figure(
                     "startup.login_painted",
                     "login window painted, without the pause, against a bare Qt window",
-                    Goal("ratio", STARTUP_RATIO_GOAL, at_most=True),
                     base="startup.bare_window",
+                    relation="ratio",
+                ),
+                Figure(
+                    "startup.login_painted",
+                    f"the same, against {REFERENCE_COMMIT[:7]}, the code the peers were "
+                    f"measured against",
+                    Goal("ratio", STARTUP_REFERENCE_GOAL, at_most=True),
+                    base="startup.login_painted@reference",
                     relation="ratio",
                 ),
                 Figure("startup.part.pictures", "of the login window: pictures drawn from files"),

@@ -88,12 +88,24 @@ class GoalTest(unittest.TestCase):
         def row(text, section, figure):
             return rows_by_id(report.collect([report.parse(text)]), (section,))[figure]
 
-        painted = "@figure\tstartup.login_painted\t{}\tms\n@figure\tstartup.bare_window\t40\tms\n"
-        self.assertAlmostEqual(row(painted.format(80), "startup", "startup.login_painted").relation, 2.0)
-        at_goal = 40 * report.STARTUP_RATIO_GOAL
-        self.assertEqual(row(painted.format(at_goal), "startup", "startup.login_painted").status, "met")
-        self.assertEqual(row(painted.format(at_goal + 1), "startup", "startup.login_painted").status,
-                         "not met")
+        # The login window has two rows: against the bare window (no goal) and against the
+        # reference code started in the same run (the goal).
+        painted = ("@figure\tstartup.login_painted\t{}\tms\n@figure\tstartup.bare_window\t40\tms\n"
+                   "@figure\tstartup.login_painted@reference\t200\tms\n")
+
+        def login_rows(value):
+            rows = report.evaluate(report.collect([report.parse(painted.format(value))]), ("startup",))
+            return {row.figure.base: row for row in rows if row.figure.id == "startup.login_painted"}
+
+        bare = login_rows(80)["startup.bare_window"]
+        self.assertAlmostEqual(bare.relation, 2.0)
+        self.assertEqual(bare.status, "")
+        at_goal = 200 * report.STARTUP_REFERENCE_GOAL
+        self.assertAlmostEqual(login_rows(at_goal)["startup.login_painted@reference"].relation, 0.555)
+        self.assertEqual(login_rows(at_goal)["startup.login_painted@reference"].status, "met")
+        self.assertEqual(login_rows(at_goal + 1)["startup.login_painted@reference"].status, "not met")
+        self.assertNotIn("startup.login_painted@reference", report.unknown(
+            report.collect([report.parse(painted.format(80))])))
         launch = ("@figure\tactivities.launch_painted\t{}\tms\n"
                   "@figure\tactivities.direct_painted\t100\tms\n")
         self.assertEqual(row(launch.format(110), "activities", "activities.launch_painted").status, "met")
