@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -538,6 +539,23 @@ Bytes Field::bytes() const {
                                              "\" can no longer be read.");
         }
         sqlite3* db = lazy.connection->db;
+        // Read straight into the result: a query would copy the value into the engine's own
+        // buffer first, and parse its text at every call.
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db, "main", lazy.table.c_str(), lazy.column.c_str(), lazy.rowid, 0,
+                              &blob) == SQLITE_OK) {
+            const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> open(blob,
+                                                                              sqlite3_blob_close);
+            Bytes content(static_cast<std::size_t>(sqlite3_blob_bytes(blob)));
+            const int rc = content.empty() ? SQLITE_OK
+                                           : sqlite3_blob_read(blob, content.data(),
+                                                               static_cast<int>(content.size()), 0);
+            if (rc != SQLITE_OK) {
+                throw detail::engineError(db, rc, lazy.connection->path);
+            }
+            return content;
+        }
+        // Not a text or binary value any more, or the row is gone: the query tells which.
         detail::Statement statement =
             detail::prepare(db,
                             "SELECT " + detail::quoteName(lazy.column) + " FROM " +

@@ -1,7 +1,10 @@
 #pragma once
 // Whether an installed subject database belongs to this edition of the course.
 
+#include <optional>
 #include <string>
+
+#include "data/connection.h"
 
 namespace lrv::data {
 
@@ -15,5 +18,14 @@ inline constexpr const char* kWrongLanguage = "WRONG_LANGUAGE";
 // table). Never throws.
 std::string Check_Subject(const std::string& installedDir, const std::string& fileName,
                           const std::string& programCode);
+
+// The same check, for a caller that reads the subject next: the connection it made is handed
+// back open when the result is "VALID", so that the file is not opened a second time.
+struct CheckedSubject {
+    std::string result;
+    std::optional<Connection> connection;  // open only when result is "VALID"
+};
+CheckedSubject Open_Checked_Subject(const std::string& installedDir, const std::string& fileName,
+                                    const std::string& programCode);
 
 }  // namespace lrv::data
