@@ -30,12 +30,6 @@ struct WriteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool subjectUsable(const QString& file) {
-    return modMain::File_Exists(InstalledSubjectsDir + file) &&
-           data::Check_Subject(InstalledSubjectsDir.toStdString(), file.toStdString(),
-                               ProgramCode.toStdString()) == data::kSubjectValid;
-}
-
 QString text(const data::Recordset& rs, const char* column) {
     return QString::fromStdString(rs.field(column).text());
 }
@@ -80,8 +74,59 @@ void removeSoundFiles(int upTo) {
 
 }  // namespace
 
+class ActivityLauncher::FilesHeld {
+public:
+    explicit FilesHeld(ActivityLauncher& launcher) : m_launcher(launcher) {
+        ++m_launcher.m_filesHeld;
+    }
+    ~FilesHeld() {
+        if (--m_launcher.m_filesHeld == 0) {
+            m_launcher.m_subjectFiles.clear();
+        }
+    }
+    FilesHeld(const FilesHeld&) = delete;
+    FilesHeld& operator=(const FilesHeld&) = delete;
+
+private:
+    ActivityLauncher& m_launcher;
+};
+
 ActivityLauncher::ActivityLauncher(FrmMain& window)
     : m_window(window), m_generator(std::random_device{}()) {}
+
+std::string ActivityLauncher::subjectCheck(const QString& file) {
+    SubjectFile& entry = m_subjectFiles[file];
+    if (!entry.check) {
+        data::CheckedSubject checked = data::Open_Checked_Subject(
+            InstalledSubjectsDir.toStdString(), file.toStdString(), ProgramCode.toStdString());
+        entry.check = checked.result;
+        if (!entry.connection) {
+            entry.connection = std::move(checked.connection);
+        }
+    }
+    return *entry.check;
+}
+
+bool ActivityLauncher::subjectUsable(const QString& file) {
+    return modMain::File_Exists(InstalledSubjectsDir + file) &&
+           subjectCheck(file) == data::kSubjectValid;
+}
+
+// Throws DbError when the file cannot be opened.
+data::Connection& ActivityLauncher::subjectConnection(const QString& file) {
+    SubjectFile& entry = m_subjectFiles[file];
+    if (!entry.connection) {
+        entry.connection.emplace(
+            data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
+    }
+    if (!entry.reading) {
+        // Each sound is read once: a few cached pages do, and the engine does not take (nor the
+        // system clear) a fresh page of memory for every page of every sound.
+        entry.connection->execute("PRAGMA cache_size = 16");
+        entry.reading = true;
+    }
+    return *entry.connection;
+}
 
 double ActivityLauncher::rnd() {
     if (m_random) {
@@ -134,14 +179,14 @@ void ActivityLauncher::launch(const QString& program) {
         }
     }
 
+    FilesHeld held(*this);
     w.setEnabled(false);
     bool ok = false;
     if (subjects.tagItem(1, n) == kVirtualSubjectMarker) {
         ok = Check_Virtual_Subject();
     } else {
         const QString file = subjects.tagItem(1, n);
-        const QString result = QString::fromStdString(data::Check_Subject(
-            InstalledSubjectsDir.toStdString(), file.toStdString(), ProgramCode.toStdString()));
+        const QString result = QString::fromStdString(subjectCheck(file));
         if (result != QLatin1String(data::kSubjectValid)) {
             Report_Subject_Problem(file, result);
             tree.setImage(n, TreeImage::Unusable);
@@ -182,6 +227,7 @@ bool ActivityLauncher::Check_Virtual_Subject() {
     TreeView& tree = *m_window.TreeFolders;
     SubjectTree& subjects = m_window.subjects();
     const int s = tree.selectedIndex();
+    FilesHeld held(*this);
     try {
         int valid = 0;
         QString affected;
@@ -233,6 +279,7 @@ bool ActivityLauncher::Check_Virtual_Subject() {
 short ActivityLauncher::Get_Phraes_to_Study(int nodeIndex) {
     TreeView& tree = *m_window.TreeFolders;
     SubjectTree& subjects = m_window.subjects();
+    FilesHeld held(*this);
     m_writeFailed = false;
     Delete_Study_Files();
     int filled = 0;
@@ -255,19 +302,16 @@ short ActivityLauncher::Get_Phraes_to_Study(int nodeIndex) {
             }
             for (int i : drawStudyItems(static_cast<int>(usable.size()))) {
                 const Usable& phrase = usable[static_cast<size_t>(i)];
-                data::Connection connection(data::Subject_Connection_String(
-                    (InstalledSubjectsDir + phrase.file).toStdString()));
-                data::Recordset row(connection, "SELECT * FROM tblPhrases where pkPhraseNo =" +
-                                                    std::to_string(phrase.number));
+                data::Recordset row(subjectConnection(phrase.file),
+                                    "SELECT * FROM tblPhrases where pkPhraseNo =" +
+                                        std::to_string(phrase.number));
                 row.moveFirst();
                 fillSlot(filled + 1, phrase.file, row);
                 ++filled;
             }
         } else {
             const QString file = subjects.tagItem(1, nodeIndex);
-            data::Connection connection(
-                data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
-            data::Recordset rows(connection, "SELECT * FROM tblPhrases");
+            data::Recordset rows(subjectConnection(file), "SELECT * FROM tblPhrases");
             const std::vector<int> chosen = drawStudyItems(static_cast<int>(rows.recordCount()));
             int index = 0;
             for (int i : chosen) {

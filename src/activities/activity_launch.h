@@ -4,8 +4,13 @@
 
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "data/connection.h"
 
 namespace lrv {
 
@@ -35,13 +40,27 @@ public:
     static constexpr int kMaxStudyItems = 10;
 
 private:
+    // The subject files a launch reads are opened and checked once each, and stay open until
+    // the outermost of launch, Check_Virtual_Subject and Get_Phraes_to_Study returns.
+    struct SubjectFile {
+        std::optional<std::string> check;  // the subject check's result, once asked
+        std::optional<data::Connection> connection;
+        bool reading = false;  // its page cache made small for reading sounds
+    };
+    class FilesHeld;
+
     double rnd();
     bool writeFailed() const { return m_writeFailed; }
+    bool subjectUsable(const QString& file);
+    std::string subjectCheck(const QString& file);
+    data::Connection& subjectConnection(const QString& file);
 
     FrmMain& m_window;
     std::function<double()> m_random;
     std::mt19937 m_generator;
     bool m_writeFailed = false;
+    std::map<QString, SubjectFile> m_subjectFiles;
+    int m_filesHeld = 0;
 };
 
 }  // namespace lrv

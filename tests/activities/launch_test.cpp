@@ -15,6 +15,7 @@
 #include "app/shared_state.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
+#include "data/connection.h"
 #include "support/small_disk.h"
 #include "support/unprivileged.h"
 
@@ -238,6 +239,50 @@ TEST_F(Launch, SeventeenPhrasesGiveTenDrawnWithoutRepeatsInStoredOrder) {
         }
     }
     EXPECT_EQ(seen.size(), 17u);
+}
+
+// The subject files the process holds open now.
+std::set<QString> openSubjectFiles() {
+    std::set<QString> open;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.endsWith(QStringLiteral(".ger"))) {
+            open.insert(QFileInfo(target).fileName());
+        }
+    }
+    return open;
+}
+
+TEST_F(Launch, EachSubjectFileIsOpenedOnceForTheLaunchAndClosedAfterIt) {
+    addSubject(QStringLiteral("alpha.ger"), 4);
+    addSubject(QStringLiteral("beta.ger"), 4);
+    addVirtualFile(QStringLiteral("Mine.vger"), {{"Mixed",
+                                                  {{"alpha.ger", 1, "x", "t1", "y"},
+                                                   {"beta.ger", 2, "x", "t2", "y"},
+                                                   {"alpha.ger", 3, "x", "t3", "y"},
+                                                   {"beta.ger", 4, "x", "t4", "y"}}}});
+    build();
+    const int file = childByText(0, QStringLiteral("Mine"));
+    tree().setExpanded(file, true);
+    const int mixed = childByText(file, QStringLiteral("Mixed"));
+    struct Case {
+        int node;
+        long long opens;  // checked, then read from the same connection
+    };
+    for (const Case& c : {Case{installedNode(QStringLiteral("Alpha")), 1}, Case{mixed, 2}}) {
+        tree().clickNode(c.node);
+        const long long before = data::openStatistics().opens;
+        panel().btnAct_Click(0);
+        EXPECT_EQ(data::openStatistics().opens - before, c.opens) << c.node;
+        EXPECT_EQ(StudyCount, 4);
+        EXPECT_EQ(openSubjectFiles(), std::set<QString>()) << c.node;
+    }
+    EXPECT_EQ(studySetBytes(), expectedHeader(QStringLiteral("Mixed"), 4) +
+                                   phraseLines("p1", "t1", "u1", 1) +
+                                   phraseLines("p2", "t2", "u2", 2) +
+                                   phraseLines("p3", "t3", "u3", 3) +
+                                   phraseLines("p4", "t4", "u4", 4));
+    EXPECT_EQ(port.startedPrograms().size(), 2u);
 }
 
 TEST_F(Launch, AVirtualSubjectCopiedWholeAlsoDrawsTen) {
