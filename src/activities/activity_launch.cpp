@@ -1,9 +1,10 @@
 #include "activities/activity_launch.h"
 
 #include <QFile>
-#include <cerrno>
+#include <exception>
 #include <stdexcept>
 
+#include "activities/sound_file_writer.h"
 #include "activities/study_set.h"
 #include "app/frm_main.h"
 #include "app/shared_state.h"
@@ -34,8 +35,8 @@ QString text(const data::Recordset& rs, const char* column) {
     return QString::fromStdString(rs.field(column).text());
 }
 
-// Fills slot `slot` from the current row and writes its sound file.
-void fillSlot(int slot, const QString& file, const data::Recordset& row) {
+// Fills slot `slot` from the current row and gives its sound file to `writer`.
+void fillSlot(int slot, const QString& file, const data::Recordset& row, SoundFileWriter& writer) {
     if (StudySet.size() <= static_cast<size_t>(ActivityLauncher::kMaxStudyItems)) {
         StudySet.resize(ActivityLauncher::kMaxStudyItems + 1);
     }
@@ -48,18 +49,14 @@ void fillSlot(int slot, const QString& file, const data::Recordset& row) {
     item.translation2 = text(row, "tTranslation2");
     item.soundFile = modMain::studySoundFilePath(slot);
     // A phrase without a recording gets an empty sound file, so every named file exists.
-    const data::Bytes sound = row.field("bsound").bytes();
-    QFile out(item.soundFile);
-    // Flushed here: a write that only filled the buffer has not reached the disk yet.
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(sound.data()), qint64(sound.size())) !=
-            qint64(sound.size()) ||
-        !out.flush()) {
-        const int error = errno;
-        QString reason = out.errorString();
-        out.close();
-        QFile::remove(item.soundFile);
-        if (noRoomFor(item.soundFile, error)) {
+    writer.write(item.soundFile, row.field("bsound").bytes());
+}
+
+// Waits for the sound files given to `writer`; throws WriteError for the first that failed.
+void finishWriting(SoundFileWriter& writer) {
+    if (const std::optional<SoundFileWriter::Failure> failure = writer.finish()) {
+        QString reason = failure->reason;
+        if (noRoomFor(failure->path, failure->error)) {
             reason = Captions(kDiskFullCaption) + vbCrLf + reason;
         }
         throw WriteError(reason.toStdString());
@@ -93,6 +90,15 @@ private:
 
 ActivityLauncher::ActivityLauncher(FrmMain& window)
     : m_window(window), m_generator(std::random_device{}()) {}
+
+ActivityLauncher::~ActivityLauncher() = default;
+
+SoundFileWriter& ActivityLauncher::soundWriter() {
+    if (!m_soundWriter) {
+        m_soundWriter = std::make_unique<SoundFileWriter>();
+    }
+    return *m_soundWriter;
+}
 
 std::string ActivityLauncher::subjectCheck(const QString& file) {
     SubjectFile& entry = m_subjectFiles[file];
@@ -281,49 +287,22 @@ short ActivityLauncher::Get_Phraes_to_Study(int nodeIndex) {
     SubjectTree& subjects = m_window.subjects();
     FilesHeld held(*this);
     m_writeFailed = false;
-    Delete_Study_Files();
+    SoundFileWriter& writer = soundWriter();
+    writer.remove(modMain::studyFilePaths());
     int filled = 0;
     const bool isVirtual = subjects.tagItem(1, tree.selectedIndex()) == kVirtualSubjectMarker;
+    std::exception_ptr readFailure;
     try {
-        if (isVirtual) {
-            struct Usable {
-                QString file;
-                long long number;
-            };
-            std::vector<Usable> usable;
-            for (int child : tree.children(tree.selectedIndex())) {
-                if (tree.tag(child) == kTagIgnore) {
-                    continue;
-                }
-                const QString file = subjects.tagItem(0, child);
-                if (subjectUsable(file)) {
-                    usable.push_back({file, subjects.tagItem(1, child).toLongLong()});
-                }
-            }
-            for (int i : drawStudyItems(static_cast<int>(usable.size()))) {
-                const Usable& phrase = usable[static_cast<size_t>(i)];
-                data::Recordset row(subjectConnection(phrase.file),
-                                    "SELECT * FROM tblPhrases where pkPhraseNo =" +
-                                        std::to_string(phrase.number));
-                row.moveFirst();
-                fillSlot(filled + 1, phrase.file, row);
-                ++filled;
-            }
-        } else {
-            const QString file = subjects.tagItem(1, nodeIndex);
-            data::Recordset rows(subjectConnection(file), "SELECT * FROM tblPhrases");
-            const std::vector<int> chosen = drawStudyItems(static_cast<int>(rows.recordCount()));
-            int index = 0;
-            for (int i : chosen) {
-                if (filled == 0) {
-                    rows.moveFirst();
-                }
-                for (; index < i; ++index) {
-                    rows.moveNext();
-                }
-                fillSlot(filled + 1, file, rows);
-                ++filled;
-            }
+        fillStudySet(nodeIndex, isVirtual, filled);
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    try {
+        // Every sound given is written (or has failed) before anything is reported or removed;
+        // a write that failed came before the reading that failed.
+        finishWriting(writer);
+        if (readFailure) {
+            std::rethrow_exception(readFailure);
         }
         return static_cast<short>(filled);
     } catch (const WriteError& e) {
@@ -339,6 +318,52 @@ short ActivityLauncher::Get_Phraes_to_Study(int nodeIndex) {
             return 0;
         }
         return static_cast<short>(filled);
+    }
+}
+
+void ActivityLauncher::fillStudySet(int nodeIndex, bool isVirtual, int& filled) {
+    TreeView& tree = *m_window.TreeFolders;
+    SubjectTree& subjects = m_window.subjects();
+    SoundFileWriter& writer = soundWriter();
+    if (isVirtual) {
+        struct Usable {
+            QString file;
+            long long number;
+        };
+        std::vector<Usable> usable;
+        for (int child : tree.children(tree.selectedIndex())) {
+            if (tree.tag(child) == kTagIgnore) {
+                continue;
+            }
+            const QString file = subjects.tagItem(0, child);
+            if (subjectUsable(file)) {
+                usable.push_back({file, subjects.tagItem(1, child).toLongLong()});
+            }
+        }
+        for (int i : drawStudyItems(static_cast<int>(usable.size()))) {
+            const Usable& phrase = usable[static_cast<size_t>(i)];
+            data::Recordset row(
+                subjectConnection(phrase.file),
+                "SELECT * FROM tblPhrases where pkPhraseNo =" + std::to_string(phrase.number));
+            row.moveFirst();
+            fillSlot(filled + 1, phrase.file, row, writer);
+            ++filled;
+        }
+        return;
+    }
+    const QString file = subjects.tagItem(1, nodeIndex);
+    data::Recordset rows(subjectConnection(file), "SELECT * FROM tblPhrases");
+    const std::vector<int> chosen = drawStudyItems(static_cast<int>(rows.recordCount()));
+    int index = 0;
+    for (int i : chosen) {
+        if (filled == 0) {
+            rows.moveFirst();
+        }
+        for (; index < i; ++index) {
+            rows.moveNext();
+        }
+        fillSlot(filled + 1, file, rows, writer);
+        ++filled;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,10 +16,12 @@
 namespace lrv {
 
 class FrmMain;
+class SoundFileWriter;
 
 class ActivityLauncher {
 public:
     explicit ActivityLauncher(FrmMain& window);
+    ~ActivityLauncher();
 
     // The whole click of an activity button: `program` is the file name FileAct lists.
     void launch(const QString& program);
@@ -54,6 +57,10 @@ private:
     bool subjectUsable(const QString& file);
     std::string subjectCheck(const QString& file);
     data::Connection& subjectConnection(const QString& file);
+    SoundFileWriter& soundWriter();
+    // Fills the slots from node `nodeIndex` (or the selected virtual subject), counting them in
+    // `filled`, and gives the sounds to soundWriter().
+    void fillStudySet(int nodeIndex, bool isVirtual, int& filled);
 
     FrmMain& m_window;
     std::function<double()> m_random;
@@ -61,6 +68,7 @@ private:
     bool m_writeFailed = false;
     std::map<QString, SubjectFile> m_subjectFiles;
     int m_filesHeld = 0;
+    std::unique_ptr<SoundFileWriter> m_soundWriter;  // made at the first study set
 };
 
 }  // namespace lrv

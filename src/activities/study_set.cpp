@@ -49,12 +49,20 @@ QString studyKeysFilePath() {
     return Get_Temp_Path() + QStringLiteral("~lrv") + handleText() + QStringLiteral(".keys");
 }
 
-void Delete_Study_Files() {
+QStringList studyFilePaths() {
+    QStringList paths;
     for (int n = 1; n <= StudyCount; ++n) {
-        QFile::remove(studySoundFilePath(n));
+        paths.append(studySoundFilePath(n));
     }
-    QFile::remove(studyKeysFilePath());
-    QFile::remove(studySetFilePath());
+    paths.append(studyKeysFilePath());
+    paths.append(studySetFilePath());
+    return paths;
+}
+
+void Delete_Study_Files() {
+    for (const QString& path : studyFilePaths()) {
+        QFile::remove(path);
+    }
 }
 
 QString printForm(int number) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace lrv::modMain {
 
@@ -19,8 +20,9 @@ QString studySoundFilePath(int slot);
 // "~lrv" & process id & ".keys" in the temporary folder: which phrase of which subject each slot
 // is, for activities that record answers per phrase (docs/activity-contract.md).
 QString studyKeysFilePath();
-// Deletes the sound files of slots 1 to StudyCount, the keys file and the study-set file;
-// ignores failures.
+// The sound files of slots 1 to StudyCount, the keys file and the study-set file.
+QStringList studyFilePaths();
+// Deletes the files of studyFilePaths(); ignores failures.
 void Delete_Study_Files();
 
 // The bytes of the study-set file for the shared state: 15 header lines, then four lines per

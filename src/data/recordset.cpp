@@ -545,7 +545,7 @@ Bytes Field::bytes() const {
         if (sqlite3_blob_open(db, "main", lazy.table.c_str(), lazy.column.c_str(), lazy.rowid, 0,
                               &blob) == SQLITE_OK) {
             const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> open(blob,
-                                                                              sqlite3_blob_close);
+                                                                             sqlite3_blob_close);
             Bytes content(static_cast<std::size_t>(sqlite3_blob_bytes(blob)));
             const int rc = content.empty() ? SQLITE_OK
                                            : sqlite3_blob_read(blob, content.data(),

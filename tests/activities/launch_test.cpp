@@ -277,12 +277,49 @@ TEST_F(Launch, EachSubjectFileIsOpenedOnceForTheLaunchAndClosedAfterIt) {
         EXPECT_EQ(StudyCount, 4);
         EXPECT_EQ(openSubjectFiles(), std::set<QString>()) << c.node;
     }
-    EXPECT_EQ(studySetBytes(), expectedHeader(QStringLiteral("Mixed"), 4) +
-                                   phraseLines("p1", "t1", "u1", 1) +
-                                   phraseLines("p2", "t2", "u2", 2) +
-                                   phraseLines("p3", "t3", "u3", 3) +
-                                   phraseLines("p4", "t4", "u4", 4));
+    EXPECT_EQ(studySetBytes(),
+              expectedHeader(QStringLiteral("Mixed"), 4) + phraseLines("p1", "t1", "u1", 1) +
+                  phraseLines("p2", "t2", "u2", 2) + phraseLines("p3", "t3", "u3", 3) +
+                  phraseLines("p4", "t4", "u4", 4));
     EXPECT_EQ(port.startedPrograms().size(), 2u);
+}
+
+TEST_F(Launch, APhraseGoneFromItsSubjectIsReportedAndThePhrasesBeforeItStart) {
+    // The virtual subject was made from an older edition of the subject, which had phrase 9.
+    std::vector<PhraseRow> rows;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({"p" + n, "t" + n, "u" + n, content::tinyWav(20000 * i), 0});
+    }
+    addSubjectRows(QStringLiteral("alpha.ger"), rows);
+    addVirtualFile(QStringLiteral("Mine.vger"), {{"Older",
+                                                  {{"alpha.ger", 1, "x", "t1", "y"},
+                                                   {"alpha.ger", 2, "x", "t2", "y"},
+                                                   {"alpha.ger", 9, "x", "t9", "y"},
+                                                   {"alpha.ger", 3, "x", "t3", "y"}}}});
+    build();
+    const int file = childByText(0, QStringLiteral("Mine"));
+    tree().setExpanded(file, true);
+    const int older = childByText(file, QStringLiteral("Older"));
+    port.answerNext(MsgAnswer::OK);
+
+    launchFrom(older);
+
+    ASSERT_EQ(port.messages().size(), 1u);
+    EXPECT_EQ(port.messages()[0].request.title, QStringLiteral("ERROR"));
+    EXPECT_TRUE(port.messages()[0].request.text.contains("Get_Phraes_to_Study: "));
+    EXPECT_EQ(StudyCount, 2);
+    EXPECT_EQ(studySetBytes(), expectedHeader(QStringLiteral("Older"), 2) +
+                                   phraseLines("p1", "t1", "u1", 1) +
+                                   phraseLines("p2", "t2", "u2", 2));
+    for (int slot : {1, 2}) {
+        const Bytes& sound = rows[static_cast<size_t>(slot - 1)].sound;
+        EXPECT_EQ(fileBytes(modMain::studySoundFilePath(slot)),
+                  QByteArray(reinterpret_cast<const char*>(sound.data()), qsizetype(sound.size())))
+            << slot;
+    }
+    EXPECT_FALSE(QFileInfo::exists(modMain::studySoundFilePath(3)));
+    EXPECT_EQ(port.startedPrograms().size(), 1u);
 }
 
 TEST_F(Launch, AVirtualSubjectCopiedWholeAlsoDrawsTen) {
