@@ -136,6 +136,27 @@ double directStart(const QString& program, const QString& folder, int pipe) {
     return shown ? ms : -1;
 }
 
+// Waits (at most 10 s) until this process has no child left: the launched program ends on its
+// own and is reaped by the launcher's thread. The next start then does not share the machine
+// with the end of the last one.
+void waitForNoChildren() {
+    for (int tries = 0; tries < 2000; ++tries) {
+        bool any = false;
+        for (const QFileInfo& task : QDir(QStringLiteral("/proc/self/task"))
+                                         .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(task.filePath() + QStringLiteral("/children"));
+            if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty()) {
+                any = true;
+                break;
+            }
+        }
+        if (!any) {
+            return;
+        }
+        ::usleep(5000);
+    }
+}
+
 // The press and release on activity button `k` to the program's window painted.
 double launchFromButton(FrmMain& window, int k, int pipe) {
     QElapsedTimer timer;
@@ -184,13 +205,24 @@ void launchAgainstDirect(FrmMain& window, const QString& programFolder, const QS
     std::vector<double> launched;
     std::vector<double> direct;
     double first = 0;
-    for (int turn = 0; turn < lrv::bench::runs(15); ++turn) {
+    // One start of the program differs from the next by up to half its time on this kind of
+    // machine: enough turns that the two medians hold still to a fraction of the difference
+    // measured. Every start begins once the last one has ended, and the order changes each turn
+    // (launch first, then the direct start first), so that neither gains from a drift.
+    for (int turn = 0; turn < lrv::bench::runs(101); ++turn) {
+        const bool launchFirst = turn % 2 == 0;
+        if (!launchFirst) {
+            direct.push_back(directStart(program, activities, pipe));
+        }
         const double up = launchFromButton(window, k, pipe);
         if (turn == 0) {
             first = up;
         }
         launched.push_back(up);
-        direct.push_back(directStart(program, activities, pipe));
+        waitForNoChildren();
+        if (launchFirst) {
+            direct.push_back(directStart(program, activities, pipe));
+        }
     }
     qunsetenv("LRV_ACTIVITY_SHOWN");
     ::close(pipe);
