@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
@@ -115,6 +118,116 @@ void closeDevice() {
     p.memory.reset();
 }
 
+bool deviceFor(const SDL_AudioSpec& format);
+
+int g_idleCloseMs = 5000;
+
+// An open device keeps the sound library's thread waking for every buffer of silence, and the
+// sound server's stream running. A device with nothing to play for a while is closed, and opened
+// again at the user's next move of the pointer or key, before the click that may follow it.
+class IdleCloser : public QObject {
+public:
+    IdleCloser() : QObject(QCoreApplication::instance()) {
+        m_checks.callOnTimeout(this, &IdleCloser::check);
+    }
+
+    // Null without an application object, or off its thread: then the device stays open.
+    static IdleCloser* instance() {
+        static QPointer<IdleCloser> closer;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr || QThread::currentThread() != app->thread()) {
+            return nullptr;
+        }
+        if (closer.isNull()) {
+            closer = new IdleCloser;
+        }
+        return closer.data();
+    }
+
+    void busy() {
+        m_lastBusyMs = nowMs();
+        stopWatching();
+        m_checks.start(std::max(10, g_idleCloseMs / 5));
+    }
+
+    void closed() {
+        m_checks.stop();
+        stopWatching();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+                // Only the user's own input: a widget moved under a still pointer sends events too.
+                if (event->spontaneous() && m_watching) {
+                    stopWatching();
+                    // Opened after this event is handled; the press that plays a sound opens it
+                    // itself.
+                    QTimer::singleShot(0, this, [format = m_format] {
+                        if (player().device == 0) {
+                            deviceFor(format);
+                        }
+                    });
+                }
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check() {
+        Player& p = player();
+        if (p.device == 0) {
+            m_checks.stop();
+            return;
+        }
+        if (sdlSlot()->SDL_GetQueuedAudioSize(p.device) > 0) {
+            m_lastBusyMs = nowMs();
+            return;
+        }
+        if (nowMs() - m_lastBusyMs < g_idleCloseMs) {
+            return;
+        }
+        m_format = p.deviceSpec;
+        closeDevice();
+        m_checks.stop();
+        m_watching = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void stopWatching() {
+        if (m_watching) {
+            m_watching = false;
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+    }
+
+    QTimer m_checks;
+    qint64 m_lastBusyMs = 0;
+    SDL_AudioSpec m_format{};
+    bool m_watching = false;
+};
+
+void deviceBusy() {
+    if (IdleCloser* closer = IdleCloser::instance()) {
+        closer->busy();
+    }
+}
+
+// Closes the device for good (until the next sound or preparation).
+void closeDeviceForGood() {
+    closeDevice();
+    if (IdleCloser* closer = IdleCloser::instance()) {
+        closer->closed();
+    }
+}
+
 // Decoded samples of a WAVE file; empty when the bytes are no playable WAVE.
 struct Decoded {
     SDL_AudioSpec spec{};
@@ -176,6 +289,7 @@ bool deviceFor(const SDL_AudioSpec& format) {
     p.failedAtMs = -1;
     p.deviceSpec = wanted;
     ++p.opened;
+    deviceBusy();
     return true;
 }
 
@@ -195,6 +309,7 @@ bool start(const Decoded& sound, std::shared_ptr<const QByteArray> keep) {
     p.memory = std::move(keep);
     ++p.started;
     sdlSlot()->SDL_PauseAudioDevice(p.device, 0);
+    deviceBusy();
     return true;
 }
 
@@ -325,11 +440,15 @@ void prepare(const QByteArray& wave) {
 }
 
 void stopAll() {
-    closeDevice();
+    closeDeviceForGood();
+}
+
+void setIdleCloseMs(int ms) {
+    g_idleCloseMs = ms;
 }
 
 void setLibraryNames(const std::vector<std::string>& names) {
-    closeDevice();
+    closeDeviceForGood();
     Player& p = player();
     p.initTried = false;
     p.initOk = false;

@@ -1,7 +1,9 @@
 #pragma once
 // Sound output on the desktop's sound server (SDL2 audio, its library loaded at the first sound).
 // One sound plays at a time: a new one cuts off the one playing. The device stays open while
-// sounds of one format follow each other (opening one takes far longer than a click). When no
+// sounds of one format follow each other (opening one takes far longer than a click); after five
+// seconds with nothing to play it is closed, and opened again at the user's next move of the
+// pointer, press or key (with an application object, on its thread). When no
 // device can be opened (or the library cannot be loaded), nothing plays and nothing fails;
 // another device is tried after ten seconds.
 
@@ -37,6 +39,9 @@ struct PlayerState {
     int devicesOpened = 0;  // devices opened since the process started
 };
 PlayerState state();
+
+// How long a device with nothing to play stays open (a test seam; five seconds).
+void setIdleCloseMs(int ms);
 
 // The sound library's file names, tried in order at the next sound (a test seam; the device is
 // closed and the library loaded again).

@@ -2,10 +2,16 @@
 // that cannot be played gives the default sound, and the bytes of a sound live while it plays.
 
 #include <gtest/gtest.h>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <csignal>
+#include <functional>
 
 #include "platform/sound.h"
 #include "platform/system_port.h"
@@ -37,6 +43,34 @@ protected:
         QFile f(QStringLiteral(":/sounds/click.wav"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
+    }
+
+    // `ms` milliseconds of silence: 16-bit mono at `rate` samples a second.
+    static QByteArray silence(int ms, quint32 rate = 44100) {
+        const quint32 dataBytes = rate * 2u * static_cast<quint32>(ms) / 1000u;
+        QByteArray wave;
+        QDataStream out(&wave, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("RIFF", 4);
+        out << quint32(36 + dataBytes);
+        out.writeRawData("WAVEfmt ", 8);
+        out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
+            << quint16(16);
+        out.writeRawData("data", 4);
+        out << dataBytes;
+        wave.append(QByteArray(static_cast<qsizetype>(dataBytes), '\0'));
+        return wave;
+    }
+
+    // Runs events until `done` holds or `ms` milliseconds have passed.
+    static void runEvents(
+        int ms, const std::function<bool()>& done = [] { return false; }) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
     }
 
     // A WAVE header that announces no samples.
@@ -96,6 +130,56 @@ TEST_F(Sound, APreparedDeviceServesTheFirstSoundWithoutOpeningAnother) {
     sound::playMemory(wave, SoundFlags::Async);
     EXPECT_EQ(sound::state().soundsStarted, started + 1);
     EXPECT_EQ(sound::state().devicesOpened, opened + 1);
+}
+
+// An open device costs the sound library's thread a wake-up for every buffer of silence: one with
+// nothing to play for a while is closed, never while a sound plays, and the user's next input
+// opens it again before the click that may follow; the program's own events do not.
+TEST_F(Sound, ADeviceIdleForAWhileIsClosedAndTheUsersNextInputOpensItAgain) {
+    sound::setIdleCloseMs(200);
+    struct Restore {
+        ~Restore() { sound::setIdleCloseMs(5000); }
+    } restore;
+    // Longer than the idle time: closing it while it plays would cut it off.
+    sound::playMemory(std::make_shared<const QByteArray>(silence(700)), SoundFlags::Async);
+    if (!sound::state().deviceOpen) {
+        GTEST_SKIP() << "no audio device, not even the dummy driver";
+    }
+    const int opened = sound::state().devicesOpened;
+    runEvents(450);
+    EXPECT_TRUE(sound::state().playing);
+    EXPECT_TRUE(sound::state().deviceOpen);
+    runEvents(3000, [] { return !sound::state().deviceOpen; });
+    ASSERT_FALSE(sound::state().deviceOpen);
+
+    QWidget window;
+    window.resize(100, 100);
+    window.show();
+    QMouseEvent sent(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &sent);
+    runEvents(50);
+    EXPECT_FALSE(sound::state().deviceOpen);
+
+    const int started = sound::state().soundsStarted;
+    QTest::keyClick(&window, Qt::Key_Shift);
+    runEvents(50);
+    EXPECT_TRUE(sound::state().deviceOpen);
+    EXPECT_EQ(sound::state().devicesOpened, opened + 1);
+    EXPECT_FALSE(sound::state().playing);
+    sound::playMemory(std::make_shared<const QByteArray>(silence(100)), SoundFlags::Async);
+    EXPECT_EQ(sound::state().soundsStarted, started + 1);
+    EXPECT_EQ(sound::state().devicesOpened, opened + 1);
+
+    // A sound of another format started by the same input keeps its device.
+    runEvents(3000, [] { return !sound::state().deviceOpen; });
+    ASSERT_FALSE(sound::state().deviceOpen);
+    QTest::keyClick(&window, Qt::Key_Shift);
+    const auto other = std::make_shared<const QByteArray>(silence(600, 22050));
+    sound::playMemory(other, SoundFlags::Async);
+    runEvents(50);
+    EXPECT_TRUE(sound::state().playing);
+    EXPECT_EQ(sound::state().memory, other);
 }
 
 TEST_F(Sound, TheProgramStillEndsOnTheTerminateSignalOnceSoundsHavePlayed) {
