@@ -102,6 +102,15 @@ int ActivitiesFixture::installedNode(const QString& title) {
     return childByText(TreeNode::InstalledSubjects, title);
 }
 
+int ActivitiesFixture::virtualNode(const QString& folder, const QString& subject) {
+    const int file = childByText(0, folder);
+    if (file == 0) {
+        return 0;
+    }
+    tree().setExpanded(file, true);
+    return childByText(file, subject);
+}
+
 QByteArray ActivitiesFixture::studySetBytes() {
     QFile file(modMain::studySetFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -51,6 +51,9 @@ protected:
     int installedNode(const QString& title);
     // The child of `parent` (0: a root node) whose text is `text`; 0 when none.
     int childByText(int parent, const QString& text);
+    // The virtual subject `subject` in the folder file titled `folder`, the folder expanded;
+    // 0 when either is missing.
+    int virtualNode(const QString& folder, const QString& subject);
 
     // The study-set file's bytes and its lines (without CR LF).
     static QByteArray studySetBytes();

@@ -107,10 +107,7 @@ TEST_F(Launch, AVirtualSubjectWithAMissingSourceStartsWithTheUsablePhrases) {
                                                    {"other_edition.ger", 2, "x", "t2", "y"},
                                                    {"kept.ger", 1, "x", "t1", "y"}}}});
     build();
-    const int file = childByText(0, QStringLiteral("Mine"));
-    ASSERT_GT(file, 0);
-    tree().setExpanded(file, true);
-    const int subject = childByText(file, QStringLiteral("My \"best\" words"));
+    const int subject = virtualNode(QStringLiteral("Mine"), QStringLiteral("My \"best\" words"));
     ASSERT_GT(subject, 0);
     port.answerNext(MsgAnswer::No);
 
@@ -134,9 +131,7 @@ TEST_F(Launch, AYesToTheMissingSourceOpensTheSubjectsPageAndTheActivityStillStar
         QStringLiteral("Mine.vger"),
         {{"Words", {{"kept.ger", 1, "x", "t1", "y"}, {"gone.ger", 1, "x", "lost", "y"}}}});
     build();
-    const int file = childByText(0, QStringLiteral("Mine"));
-    tree().setExpanded(file, true);
-    const int subject = childByText(file, QStringLiteral("Words"));
+    const int subject = virtualNode(QStringLiteral("Mine"), QStringLiteral("Words"));
     port.setOnline(true);
     port.answerNext(MsgAnswer::Yes);
     launchFrom(subject);
@@ -153,9 +148,7 @@ TEST_F(Launch, AFailureWhileCheckingAVirtualSubjectIsShownAndStartsNothing) {
     addSubject(QStringLiteral("kept.ger"), 2);
     addVirtualFile(QStringLiteral("Mine.vger"), {{"Words", {{"kept.ger", 1, "x", "t1", "y"}}}});
     build();
-    const int file = childByText(0, QStringLiteral("Mine"));
-    tree().setExpanded(file, true);
-    const int subject = childByText(file, QStringLiteral("Words"));
+    const int subject = virtualNode(QStringLiteral("Mine"), QStringLiteral("Words"));
     tree().clickNode(subject);
     // The check reads caption 127, which a caption table cut short lacks.
     setUpCourse(125);  // bounds up to 126
@@ -262,9 +255,7 @@ TEST_F(Launch, EachSubjectFileIsOpenedOnceForTheLaunchAndClosedAfterIt) {
                                                    {"alpha.ger", 3, "x", "t3", "y"},
                                                    {"beta.ger", 4, "x", "t4", "y"}}}});
     build();
-    const int file = childByText(0, QStringLiteral("Mine"));
-    tree().setExpanded(file, true);
-    const int mixed = childByText(file, QStringLiteral("Mixed"));
+    const int mixed = virtualNode(QStringLiteral("Mine"), QStringLiteral("Mixed"));
     struct Case {
         int node;
         long long opens;  // checked, then read from the same connection
@@ -298,9 +289,7 @@ TEST_F(Launch, APhraseGoneFromItsSubjectIsReportedAndThePhrasesBeforeItStart) {
                                                    {"alpha.ger", 9, "x", "t9", "y"},
                                                    {"alpha.ger", 3, "x", "t3", "y"}}}});
     build();
-    const int file = childByText(0, QStringLiteral("Mine"));
-    tree().setExpanded(file, true);
-    const int older = childByText(file, QStringLiteral("Older"));
+    const int older = virtualNode(QStringLiteral("Mine"), QStringLiteral("Older"));
     port.answerNext(MsgAnswer::OK);
 
     launchFrom(older);
@@ -330,11 +319,9 @@ TEST_F(Launch, AVirtualSubjectCopiedWholeAlsoDrawsTen) {
     }
     addVirtualFile(QStringLiteral("Copies.vger"), {{"Whole", copied}});
     build();
-    const int file = childByText(0, QStringLiteral("Copies"));
-    tree().setExpanded(file, true);
     launcher().setRandomSource([] { return 0.999; });
 
-    launchFrom(childByText(file, QStringLiteral("Whole")));
+    launchFrom(virtualNode(QStringLiteral("Copies"), QStringLiteral("Whole")));
 
     EXPECT_EQ(StudyCount, 10);
     EXPECT_EQ(StudySet[1].phraseNo, 3);
@@ -385,9 +372,7 @@ TEST_F(Launch, RefusedSubjectsStartNothing) {
     panel().btnAct_Click(0);
     EXPECT_EQ(tree().image(spanish), TreeImage::Unusable);
 
-    const int file = childByText(0, QStringLiteral("Vf"));
-    tree().setExpanded(file, true);
-    const int empty = childByText(file, QStringLiteral("Nothing yet"));
+    const int empty = virtualNode(QStringLiteral("Vf"), QStringLiteral("Nothing yet"));
     const size_t before = port.messages().size();
     launchFrom(empty);
     EXPECT_EQ(port.messages().size(), before);
