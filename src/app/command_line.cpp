@@ -217,6 +217,54 @@ Decision decide(const QStringList& arguments, std::span<const Option> table) {
     return d;
 }
 
+QString argumentText(const char* bytes) {
+    QString text;
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    while (*at != 0) {
+        const unsigned char lead = *at;
+        // The length of a well-formed sequence starting here (no overlong forms, no surrogates,
+        // nothing past U+10FFFF), or 0.
+        int length = lead < 0x80                    ? 1
+                     : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        for (int i = 1; i < length; ++i) {
+            const unsigned char next = at[i];
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+                length = 0;
+                break;
+            }
+        }
+        if (length == 0) {
+            text += QChar(static_cast<char16_t>(0xDC00 + lead));
+            ++at;
+            continue;
+        }
+        text += QString::fromUtf8(reinterpret_cast<const char*>(at), length);
+        at += length;
+    }
+    return text;
+}
+
+QByteArray argumentBytes(const QString& text) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        const bool paired =
+            QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (!paired && unit >= 0xDC80 && unit <= 0xDCFF) {
+            bytes += static_cast<char>(unit - 0xDC00);
+            continue;
+        }
+        bytes += text.mid(i, paired ? 2 : 1).toUtf8();
+        i += paired ? 1 : 0;
+    }
+    return bytes;
+}
+
 QString helpText(std::span<const Option> table) {
     const QString program = QLatin1String(kProgram);
     QString text = QStringLiteral("Usage: %1 [OPTION]...\n").arg(program);

@@ -48,6 +48,12 @@ struct Decision {
 // version, both over an action; the first mistake in order is the one refused.
 Decision decide(const QStringList& arguments, std::span<const Option> table = options());
 
+// An argument as text, and back. Bytes that are not UTF-8 (a file name from another system)
+// are each kept as a lone surrogate U+DC80..U+DCFF, so that argumentBytes gives back exactly the
+// bytes of the command line and the file they name can be opened.
+QString argumentText(const char* bytes);
+QByteArray argumentBytes(const QString& text);
+
 QString helpText(std::span<const Option> table = options());  // for stdout, ends with a newline
 QString versionText();  // the program, its edition and version; ends with a newline
 

@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
 #endif
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QFile::decodeName(argv[i]);
+        arguments << lrv::cli::argumentText(argv[i]);
     }
     // Decided before anything else: a mistake or a question about the program opens no window
     // and needs no display.

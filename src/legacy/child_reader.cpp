@@ -38,6 +38,23 @@ void writeAll(int fd, const char* data, size_t size) {
     }
 }
 
+// The address space this process has mapped, from /proc/self/statm (its first number counts
+// pages); 0 when it cannot be told. Only system calls and the stack: it runs in the child.
+size_t mappedBytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    char text[64] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    size_t pages = 0;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+        pages = pages * 10 + static_cast<size_t>(text[i] - '0');
+    }
+    return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 [[noreturn]] void runChild(int fd, pid_t parent, const std::string& path, size_t memoryLimit,
                            std::chrono::seconds cpuLimit, ChildRead read) {
     // A reader left behind by a killed parent would hold the file and spin on: it dies with it.
@@ -54,14 +71,15 @@ void writeAll(int fd, const char* data, size_t size) {
     // A damaged file must not leave core files behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(__SANITIZE_ADDRESS__)
-    // A reader that loops while collecting a long value grows without end: stop it early. (The
-    // address sanitizer reserves far more address space than this, so it goes without.)
-    const rlimit limit{memoryLimit, memoryLimit};
-    ::setrlimit(RLIMIT_AS, &limit);
-#else
-    (void)memoryLimit;
-#endif
+    // A reader that loops while collecting a long value grows without end: stop it early. The
+    // limit counts from what the child has mapped at the fork (the parent's libraries, heap and
+    // reservations, the address sanitizer's shadow), so that a large program reads as well as a
+    // small one.
+    if (const size_t mapped = mappedBytes(); mapped > 0) {
+        const rlim_t total = static_cast<rlim_t>(mapped) + static_cast<rlim_t>(memoryLimit);
+        const rlimit limit{total, total};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
     // libmdb writes its complaints to stderr; the parent reports failures itself.
     const int devnull = ::open("/dev/null", O_WRONLY);
     if (devnull >= 0) {

@@ -54,12 +54,35 @@ struct StatementFreer {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFreer>;
 
+// Whether a failure of the engine will come again at the next try: what the file holds
+// (a name taken, two rows with one key, a value of the wrong kind, a statement it makes
+// impossible) fails the same way every time; the disk and the system may do better later.
+LegacyError::Cause causeOf(int result) {
+    switch (result & 0xff) {
+        case SQLITE_FULL:
+            return LegacyError::Cause::NoRoom;
+        case SQLITE_ERROR:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+        case SQLITE_TOOBIG:
+        case SQLITE_RANGE:
+            return LegacyError::Cause::Content;
+        default:
+            return LegacyError::Cause::Passing;
+    }
+}
+
+LegacyError writeFailure(sqlite3* db, const std::string& what) {
+    return LegacyError(what + ": " + sqlite3_errmsg(db) + ".",
+                       causeOf(sqlite3_extended_errcode(db)));
+}
+
 Statement prepare(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
+        LegacyError failure = writeFailure(db, "The converted database cannot be written");
         sqlite3_finalize(statement);
-        throw LegacyError("The converted database cannot be written: " + message + ".");
+        throw failure;
     }
     return Statement(statement);
 }
@@ -110,8 +133,7 @@ void createTable(sqlite3* db, const JetTable& table) {
     sql += ")";
     Statement statement = prepare(db, sql);
     if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-        throw LegacyError(
-            "The converted database cannot be written: " + std::string(sqlite3_errmsg(db)) + ".");
+        throw writeFailure(db, "The converted database cannot be written");
     }
 }
 
@@ -119,8 +141,7 @@ void addColumn(sqlite3* db, const std::string& table, const JetColumn& column) {
     Statement statement = prepare(db, "ALTER TABLE " + sqlName(table) + " ADD COLUMN " +
                                           sqlName(column.name) + " " + declaredType(column));
     if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-        throw LegacyError(
-            "The converted database cannot be written: " + std::string(sqlite3_errmsg(db)) + ".");
+        throw writeFailure(db, "The converted database cannot be written");
     }
 }
 
@@ -174,8 +195,9 @@ void bindValue(sqlite3_stmt* statement, int index, const JetColumn& column, cons
 void writeTable(sqlite3* db, const JetTable& table) {
     if (lower(table.name) == "tblgate" || lower(table.name).rfind("sqlite_", 0) == 0) {
         throw LegacyError("The table \"" + table.name +
-                          "\" cannot be converted: its name is "
-                          "reserved in this program's format.");
+                              "\" cannot be converted: its name is "
+                              "reserved in this program's format.",
+                          LegacyError::Cause::Content);
     }
     if (table.columns.empty()) {
         return;
@@ -224,8 +246,7 @@ void writeTable(sqlite3* db, const JetTable& table) {
                       columns[lower(targets[c])].notNull);
         }
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-            throw LegacyError("A row of the table \"" + table.name +
-                              "\" cannot be converted: " + sqlite3_errmsg(db) + ".");
+            throw writeFailure(db, "A row of the table \"" + table.name + "\" cannot be converted");
         }
     }
 }
@@ -328,20 +349,53 @@ struct Descriptor {
     }
 };
 
+// Opens the original for its lock, never to write to it: for writing where this account may,
+// since a network file system (NFS) lends `flock` a byte-range lock that refuses a descriptor
+// open only for reading; for reading where it may not (a read-only file on a local disk).
+// Not blocking, so that a named pipe given on the command line cannot stop it.
+int openForLock(const std::string& path) {
+    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    return fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | kFlags);
+}
+
 // Tries an exclusive lock on the open file for a moment: a converter holds it a few ms to
-// seconds, a clean-up only for a glance.
-bool lockFor(int fd, std::chrono::milliseconds wait) {
+// seconds, a clean-up only for a glance. Returns 0 when locked, EWOULDBLOCK when another holds
+// it still, or the error that refused the lock.
+int lockFor(int fd, std::chrono::milliseconds wait, LockCall lock) {
     const auto until = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
+    while (lock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) {
+            return error;
         }
         if (std::chrono::steady_clock::now() >= until) {
-            return false;
+            return EWOULDBLOCK;
         }
         ::usleep(50000);
     }
-    return true;
+    return 0;
+}
+
+// The kept original that a converter which finished while this one waited made of the file
+// opened as `original`: "<path>.jet4" (".jet4-2", ...) as that very file. Empty when there is
+// none.
+std::string keptNameOf(const std::string& path, const struct stat& original) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string kept = path + ".jet4" + (n == 1 ? "" : "-" + std::to_string(n));
+        struct stat there {};
+        if (::lstat(kept.c_str(), &there) != 0) {
+            return {};
+        }
+        if (sameFile(there, original)) {
+            return kept;
+        }
+    }
+    return {};
+}
+
+LegacyError notOfTheEarlierFormat(const std::string& path) {
+    return LegacyError("The file \"" + path + "\" is not a database of the earlier format.");
 }
 
 // The writer's process of a temporary name ".<name>.converting-<pid>-<n>", or 0.
@@ -391,26 +445,45 @@ void writeTables(data::Connection& connection, const std::vector<JetTable>& tabl
 
 std::string convertJet4File(const std::string& path, data::DatabaseKind kind,
                             const ConvertOptions& options) {
-    if (!isJet4File(path)) {
-        throw LegacyError("The file \"" + path + "\" is not a database of the earlier format.");
+    const LockCall lock = options.lock != nullptr ? options.lock : ::flock;
+    // A file put in the name's place while this one waited for the lock is looked at again.
+    for (int attempt = 1;; ++attempt) {
+        Descriptor original(openForLock(path));
+        if (original.fd < 0) {
+            const int error = errno;
+            throw error == ENOENT ? LegacyError("The file \"" + path + "\" does not exist.")
+                                  : placeFailure(path, "it cannot be opened", error);
+        }
+        struct stat opened {};
+        if (::fstat(original.fd, &opened) != 0) {
+            throw placeFailure(path, "it cannot be looked at", errno);
+        }
+        if (!S_ISREG(opened.st_mode) || !hasJet4Header(original.fd)) {
+            throw notOfTheEarlierFormat(path);
+        }
+        if (const int error = lockFor(original.fd, std::chrono::seconds(2), lock); error != 0) {
+            if (error == EWOULDBLOCK) {
+                throw LegacyError("The file \"" + path +
+                                  "\" cannot be converted now: another program is converting it.");
+            }
+            throw placeFailure(path, "it cannot be locked against a second converter", error);
+        }
+        // The lock is on what was opened: a converter that finished meanwhile put its result in
+        // the name's place and kept this very file beside it. That result is taken as it is.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && sameFile(opened, named)) {
+            return installConverted(path, kind,
+                                    readJetFileIsolated(path, options.limits, options.read));
+        }
+        const bool jet = isJet4File(path);
+        if (const std::string kept = keptNameOf(path, opened); !kept.empty() && !jet) {
+            return kept;
+        }
+        if (!jet || attempt == 3) {
+            throw LegacyError("The file \"" + path +
+                              "\" cannot be converted now: another program has just replaced it.");
+        }
     }
-    Descriptor original(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (original.fd < 0) {
-        throw placeFailure(path, "it cannot be opened", errno);
-    }
-    if (!lockFor(original.fd, std::chrono::seconds(2))) {
-        throw LegacyError("The file \"" + path +
-                          "\" cannot be converted now: another program is converting it.");
-    }
-    // The lock is on what was opened: a converter that finished meanwhile put another file here.
-    struct stat locked {};
-    struct stat named {};
-    if (::fstat(original.fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 ||
-        !sameFile(locked, named) || !isJet4File(path)) {
-        throw LegacyError("The file \"" + path +
-                          "\" cannot be converted now: another program has just replaced it.");
-    }
-    return installConverted(path, kind, readJetFileIsolated(path, options.limits, options.read));
 }
 
 std::string installConverted(const std::string& path, data::DatabaseKind kind,
@@ -428,12 +501,16 @@ std::string installConverted(const std::string& path, data::DatabaseKind kind,
         flushToDisk(temporary);
     } catch (const std::exception& e) {
         fs::remove(temporary, ignored);
+        const auto* written = dynamic_cast<const LegacyError*>(&e);
         const auto* db = dynamic_cast<const data::DbError*>(&e);
         const auto* system = dynamic_cast<const std::system_error*>(&e);
         const bool full = (db != nullptr && db->code() == data::errc::kFull) ||
                           (system != nullptr && noRoom(system->code().value()));
-        throw LegacyError("The file \"" + path + "\" cannot be converted: " + e.what(),
-                          full ? LegacyError::Cause::NoRoom : LegacyError::Cause::Passing);
+        LegacyError::Cause cause = full ? LegacyError::Cause::NoRoom : LegacyError::Cause::Passing;
+        if (written != nullptr) {
+            cause = written->cause();
+        }
+        throw LegacyError("The file \"" + path + "\" cannot be converted: " + e.what(), cause);
     }
 
     std::string kept;
@@ -475,8 +552,8 @@ int clearStaleConversions(const std::string& folder) {
             continue;
         }
         const std::string original = (fs::path(folder) / name.substr(1, mark - 1)).string();
-        Descriptor lock(::open(original.c_str(), O_RDONLY | O_CLOEXEC));
-        if (lock.fd >= 0 && !lockFor(lock.fd, std::chrono::milliseconds(0))) {
+        Descriptor lock(openForLock(original));
+        if (lock.fd >= 0 && lockFor(lock.fd, std::chrono::milliseconds(0), ::flock) != 0) {
             continue;
         }
         if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {

@@ -14,10 +14,12 @@ namespace lrv::legacy {
 // A file that could not be read or converted; what() is a sentence for the user.
 class LegacyError : public std::runtime_error {
 public:
-    // Why: only a file that cannot be read as a whole is given up on. Anything else (a full disk,
-    // a reader that ran out of time, no process to read it, another converter at work) may pass,
-    // and the file must then stay where and as it is, to be tried again.
-    enum class Cause { Passing, NoRoom, Unreadable };
+    // Why: a file that cannot be read as a whole (Unreadable), or whose content cannot be
+    // stored in this format (Content: a reserved table name, two rows with one key, ...), fails
+    // the same way at every try. Anything else (a full disk, a reader that ran out of time, no
+    // process to read it, another converter at work) may pass, and the file must then stay where
+    // and as it is, to be tried again.
+    enum class Cause { Passing, NoRoom, Unreadable, Content };
 
     explicit LegacyError(const std::string& what, Cause cause = Cause::Passing)
         : std::runtime_error(what), m_cause(cause) {}
@@ -31,6 +33,8 @@ private:
 
 // True when the file starts with the header of a Jet 4.0 database (never judged by its name).
 bool isJet4File(const std::string& path);
+// The same for a file open for reading (read at offset 0; the descriptor's offset is kept).
+bool hasJet4Header(int fd);
 // The same for `name` in the open folder `folder` (a descriptor; AT_FDCWD for the current one):
 // asked of every subject at every start, where a path of a few folders would be walked each time.
 bool isJet4FileAt(int folder, const char* name);

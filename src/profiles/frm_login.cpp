@@ -163,12 +163,25 @@ bool FrmLogin::Get_Users() {
         return true;
     }
     // A conversion that failed for a passing cause was reported and left the file as it is:
-    // the program ends without touching it, so that the next start tries again. Only a file its
-    // reader cannot read goes on to be kept aside as unreadable below.
-    if (convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users")) ==
-        LegacyOutcome::Later) {
-        EndProgram(0);
-        return false;
+    // the program ends without touching it, so that the next start tries again. A file whose
+    // content can never be converted was reported and set aside: a new database takes its
+    // name. Only a file its reader cannot read goes on to be kept aside as unreadable below.
+    switch (convertLegacyFile(path, data::DatabaseKind::User, QStringLiteral("Get_Users"))) {
+        case LegacyOutcome::Later:
+            EndProgram(0);
+            return false;
+        case LegacyOutcome::Content:
+            try {
+                profiles::createUserDatabase(path);
+            } catch (const std::exception& e) {
+                MsgBox(errorText(e) + vbCrLf + vbCrLf + cap(88) + vbCrLf + path);
+                EndProgram(0);
+                return false;
+            }
+            break;
+        case LegacyOutcome::Usable:
+        case LegacyOutcome::Unreadable:
+            break;
     }
     std::vector<profiles::UserProfile> users;
     try {

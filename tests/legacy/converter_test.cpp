@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QTemporaryDir>
+#include <cstring>
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 #include "data/connection.h"
 #include "data/connection_string.h"
@@ -135,6 +137,54 @@ TEST_F(ConverterTest, AReservedTableNameFailsWithoutATemporaryFileLeft) {
     EXPECT_THROW(installConverted(path, data::DatabaseKind::InstalledSubject, {gate}), LegacyError);
     EXPECT_EQ(folder(), (std::vector<std::string>{"Odd.ger"}));
     EXPECT_EQ(fileBytes(path), "original");
+}
+
+// What the file holds and this format cannot store fails the same way at every try: its own
+// cause, so that the file is not tried again and again. Nothing is left behind.
+TEST_F(ConverterTest, ContentThatCannotBeStoredIsItsOwnCause) {
+    auto integer = [](long long n) {
+        JetValue v;
+        v.isNull = false;
+        v.integer = n;
+        return v;
+    };
+    auto table = [](const char* name, std::vector<JetColumn> columns) {
+        JetTable t;
+        t.name = name;
+        t.columns = std::move(columns);
+        return t;
+    };
+    JetTable twoKeys = table("Marks", {{"nId", ValueKind::Integer, 4, 1}});
+    twoKeys.rows = {{{integer(7)}, 1, 0}, {{integer(7)}, 2, 0}};
+    JetTable userKeys = table("tblUsers", {{"pkStudentID", ValueKind::Integer, 4, 1}});
+    userKeys.rows = {{{integer(3)}, 1, 0}, {{integer(3)}, 2, 0}};
+    const struct {
+        const char* name;
+        JetTable table;
+        const char* says;
+    } cases[] = {
+        {"the gate's name", table("TBLGATE", {{"x", ValueKind::Text, 10, 0}}), "reserved"},
+        {"the engine's name", table("sqlite_stat9", {{"x", ValueKind::Text, 10, 0}}), "reserved"},
+        {"two rows with one key", twoKeys, "UNIQUE constraint failed"},
+        {"two rows with one key in a table of the kind", userKeys, "UNIQUE constraint failed"},
+        {"two columns of one name",
+         table("Notes", {{"tText", ValueKind::Text, 10, 0}, {"TTEXT", ValueKind::Text, 10, 0}}),
+         "duplicate column name"},
+    };
+    const std::string path = m_dir.filePath("Users.dat").toStdString();
+    test::writeBytes(path, "earlier");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            installConverted(path, data::DatabaseKind::User, {c.table});
+            ADD_FAILURE() << "converted";
+        } catch (const LegacyError& e) {
+            EXPECT_EQ(e.cause(), LegacyError::Cause::Content) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(folder(), std::vector<std::string>{"Users.dat"});
+        EXPECT_EQ(fileBytes(path), "earlier");
+    }
 }
 
 TEST_F(ConverterTest, ScoresKeepDateAndTimeApartAndTipsNeverTurnNull) {
@@ -334,6 +384,78 @@ TEST_F(ConverterTest, ASecondConverterOfTheSameFileGivesUp) {
     EXPECT_EQ(folder(), std::vector<std::string>{"Users.dat"});
     ::close(other);
     EXPECT_EQ(convertJet4File(path, data::DatabaseKind::User), path + ".jet4");
+}
+
+// A network file system (NFS) lends flock a byte-range lock, which refuses a descriptor open
+// only for reading.
+int networkLock(int fd, int operation) {
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+int lockRefused(int, int) {
+    errno = ENOLCK;
+    return -1;
+}
+
+TEST_F(ConverterTest, AFileOnANetworkFileSystemIsLockedAndConverted) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "Users.dat");
+    const std::string original = fileBytes(path);
+    ConvertOptions options;
+    options.lock = networkLock;
+
+    EXPECT_EQ(convertJet4File(path, data::DatabaseKind::User, options), path + ".jet4");
+    EXPECT_TRUE(fileBytes(path + ".jet4") == original);
+    EXPECT_FALSE(isJet4File(path));
+}
+
+// A lock the system refuses is said as what it is, not as another converter at work.
+TEST_F(ConverterTest, ARefusedLockIsSaidAsItIs) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "Users.dat");
+    ConvertOptions options;
+    options.lock = lockRefused;
+    try {
+        convertJet4File(path, data::DatabaseKind::User, options);
+        ADD_FAILURE() << "converted without a lock";
+    } catch (const LegacyError& e) {
+        const std::string said = e.what();
+        EXPECT_EQ(e.cause(), LegacyError::Cause::Passing) << said;
+        EXPECT_NE(said.find(std::strerror(ENOLCK)), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot be locked"), std::string::npos) << said;
+        EXPECT_EQ(said.find("another program"), std::string::npos) << said;
+    }
+    EXPECT_EQ(folder(), std::vector<std::string>{"Users.dat"});
+}
+
+// The other converter finishes while this one waits for the lock: its result is taken, not read
+// again as if it were the original (it would look damaged).
+std::string g_otherConverterFile;
+int lockAfterAnotherConverter(int fd, int operation) {
+    if (!g_otherConverterFile.empty()) {
+        const std::string path = std::exchange(g_otherConverterFile, {});
+        installConverted(path, data::DatabaseKind::User, readJetFile(path));
+    }
+    return ::flock(fd, operation);
+}
+
+TEST_F(ConverterTest, AConversionFinishedMeanwhileIsTaken) {
+    const std::string path = copy("mdbreader_V2000_with-password.mdb", "Users.dat");
+    const std::string original = fileBytes(path);
+    ConvertOptions options;
+    options.lock = lockAfterAnotherConverter;
+    g_otherConverterFile = path;
+
+    EXPECT_EQ(convertJet4File(path, data::DatabaseKind::User, options), path + ".jet4");
+
+    EXPECT_TRUE(g_otherConverterFile.empty());  // the other converter did run
+    EXPECT_EQ(folder(), (std::vector<std::string>{"Users.dat", "Users.dat.jet4"}));
+    EXPECT_TRUE(fileBytes(path + ".jet4") == original);
+    data::Connection connection(data::makeConnectionString(path, data::kTemplatePassword));
+    data::Recordset rs(connection, "SELECT * FROM Table1");
+    EXPECT_EQ(rs.recordCount(), 3);
 }
 
 TEST_F(ConverterTest, StaleTemporaryFilesOfKilledConversionsAreCleared) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "legacy/child_reader.h"
 #include "legacy/jet_reader.h"
@@ -263,6 +265,53 @@ TEST(JetReader, HowTheChildEndsTellsAPassingFailureFromAnUnreadableFile) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+}
+
+// A reader that grows without end (as one caught in a damaged file's chain of pages does): it
+// takes address space until the system refuses, and then gives it back and gives up.
+std::vector<JetTable> growingReader(const std::string&) {
+    constexpr size_t kStep = size_t{64} << 20;
+    std::vector<void*> taken;
+    taken.reserve(1 << 20);
+    for (;;) {
+        void* more = ::mmap(nullptr, kStep, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (more == MAP_FAILED) {
+            for (void* block : taken) {
+                ::munmap(block, kStep);
+            }
+            throw std::bad_alloc();
+        }
+        taken.push_back(more);
+    }
+}
+
+// The child's address space is limited, and the limit counts from what the program had mapped
+// when it forked: a reader that grows without end is stopped, and a good file still reads in a
+// program that has much mapped already (its libraries, its data, the sanitizer's shadow).
+TEST(JetReader, TheReadersMemoryLimitCountsFromTheProgramsSize) {
+    const std::string path = dataFile("mdbreader_V2000_with-password.mdb");
+    try {
+        readJetFileIsolated(path, {std::chrono::seconds(20), std::chrono::seconds(30)},
+                            growingReader);
+        ADD_FAILURE() << "a reader that grows without end was not stopped";
+    } catch (const LegacyError& e) {
+        EXPECT_TRUE(e.unreadable()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ran out of memory"), std::string::npos) << e.what();
+    }
+
+    constexpr size_t kLarge = size_t{3} << 30;  // more than the reader's own allowance
+    void* reserved =
+        ::mmap(nullptr, kLarge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    std::vector<JetTable> tables;
+    try {
+        tables = readJetFileIsolated(path);
+    } catch (const LegacyError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ::munmap(reserved, kLarge);
+    EXPECT_EQ(tableNamed(tables, "Table1").rows.size(), 3u);
 }
 
 // The pid of the reading child, which it writes beside the file before it hangs.

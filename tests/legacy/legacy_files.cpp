@@ -57,4 +57,18 @@ std::string loopingCopy() {
     return bytes;
 }
 
+std::string duplicateColumnCopy() {
+    std::string bytes = fileBytes(dataFile("jackcess_overflowTestV2000.mdb"));
+    // Table1's definition is page 24; its column names follow as length and UTF-16 text.
+    constexpr size_t kThirdColumnDigit = 24 * 4096 + 0x136;
+    if (bytes.compare(kThirdColumnDigit - 8, 10,
+                      std::string("d\0a\0t\0a\0"
+                                  "3\0",
+                                  10)) != 0) {
+        throw std::runtime_error("the test file changed");
+    }
+    bytes[kThirdColumnDigit] = '1';
+    return bytes;
+}
+
 }  // namespace lrv::legacy::test

@@ -24,4 +24,8 @@ std::vector<std::string> columnTexts(const JetTable& table, const std::string& c
 // which makes the reader collect it for ever.
 std::string loopingCopy();
 
+// A copy of the file with two columns of one name (its table definition's "data3" renamed
+// "data1"): read whole, it cannot be stored in this format.
+std::string duplicateColumnCopy();
+
 }  // namespace lrv::legacy::test

@@ -140,6 +140,26 @@ TEST_F(StartupConversionTest, AFileThatCannotBeConvertedIsReportedAndLeftAsItWas
     EXPECT_EQ(port.messages().size(), 2u);
 }
 
+// A subject whose content cannot be stored in this format stays as it is and listed; it is not
+// promised another try.
+TEST_F(StartupConversionTest, ASubjectThatCanNeverBeConvertedIsReportedWithoutAPromise) {
+    const std::string bytes = legacy::test::duplicateColumnCopy();
+    legacy::test::writeBytes((m_installed + "doubled.ger").toStdString(), bytes);
+    port.allowUnexpectedMessages();
+
+    build();
+
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString text = port.messages()[0].request.text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Get_Subjects: C178 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("duplicate column name"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("C179"))) << text.toStdString();
+    EXPECT_TRUE(fileBytes((m_installed + "doubled.ger").toStdString()) == bytes);
+    EXPECT_NE(childByText(1, QStringLiteral("Doubled")), 0);
+    subjects().Get_Subjects();
+    EXPECT_EQ(port.messages().size(), 1u);
+}
+
 TEST_F(StartupConversionTest, TemporaryFilesOfAKilledConversionAreClearedAtStartUp) {
     const pid_t gone = ::fork();
     if (gone == 0) {
@@ -293,6 +313,36 @@ TEST_F(LoginConversionTest, AnUnreadableUserDatabaseIsSetAside) {
     const QStringList kept = QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(fileBytes((dataDir + kept[0]).toStdString()) == bytes);
+}
+
+// A user database whose content can never be converted is reported once, with its reason, and
+// set aside whole; the program goes on with a new one (which the next start simply opens).
+TEST_F(LoginConversionTest, AUserDatabaseThatCanNeverBeConvertedIsSetAsideForANewOne) {
+    const std::string bytes = legacy::test::duplicateColumnCopy();
+    legacy::test::writeBytes(usersPath().toStdString(), bytes);
+    port.allowUnexpectedMessages();
+
+    FrmLogin& login = FrmLogin::get();
+    login.Show();
+
+    EXPECT_FALSE(port.ended());
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString text = port.messages()[0].request.text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Get_Users: Caption 178 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("duplicate column name"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Caption 179"))) << text.toStdString();
+    const QStringList kept = QDir(dataDir).entryList({QStringLiteral("Users.unreadable-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Caption 180\r\n") + dataDir + kept[0]))
+        << text.toStdString();
+    EXPECT_TRUE(fileBytes((dataDir + kept[0]).toStdString()) == bytes);
+    // A new database of this format under the name, with its (empty) list of profiles.
+    EXPECT_FALSE(legacy::isJet4File(usersPath().toStdString()));
+    EXPECT_EQ(login.ListView1->count(), 0);
+    data::Connection connection(
+        data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+    data::Recordset users(connection, "Select * from tblUsers");
+    EXPECT_EQ(users.recordCount(), 0);
 }
 
 TEST_F(LoginConversionTest, AUserDatabaseOfTheEarlierFormatIsConvertedAtLogin) {

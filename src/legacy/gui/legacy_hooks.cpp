@@ -6,15 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/edition.h"
 #include "app/frm_splash.h"
 #include "app/shared_state.h"
@@ -26,6 +28,7 @@
 #include "platform/services.h"
 #include "platform/toolkit/file_list.h"
 #include "platform/toolkit/toolkit.h"
+#include "profiles/user_store.h"
 
 namespace lrv {
 namespace {
@@ -34,6 +37,7 @@ constexpr int kCaptionConverting = 176;
 constexpr int kCaptionConverted = 177;
 constexpr int kCaptionNotConverted = 178;
 constexpr int kCaptionTriedAgain = 179;
+constexpr int kCaptionUsersKeptAside = 180;
 
 // A damaged template must not turn a report into a crash.
 QString caption(int n) {
@@ -63,14 +67,27 @@ QString reasonOf(const std::exception& error) {
 }
 
 // Temporary files of a conversion killed before its end go once per folder and run, before the
-// folder's first conversion.
-void clearStaleOnce(const QString& folder) {
-    static QSet<QString> cleared;
-    const QString key = QFileInfo(folder).absoluteFilePath();
-    if (!cleared.contains(key)) {
-        cleared.insert(key);
-        legacy::clearStaleConversions(localPath(key));
+// folder's first conversion. The folder as the file system names it, absolute.
+void clearStaleOnce(const std::string& folder) {
+    static std::set<std::string> cleared;
+    if (cleared.insert(folder).second) {
+        legacy::clearStaleConversions(folder);
     }
+}
+
+void clearStaleOnce(const QString& folder) {
+    clearStaleOnce(localPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+// A failure's reason for the command line, with the file names in it as the file system gives
+// them (the text form would turn bytes that are not UTF-8 into replacement characters).
+QByteArray reasonBytes(const std::exception& error) {
+    const QString text = reasonOf(error);
+    const QString what = QString::fromUtf8(error.what());
+    if (!text.endsWith(what)) {
+        return text.toLocal8Bit();
+    }
+    return text.chopped(what.size()).toLocal8Bit() + QByteArray(error.what());
 }
 
 // A file as it was when it failed: while it stays so, trying again would fail again.
@@ -157,13 +174,30 @@ LegacyOutcome convertIfLegacy(const QString& path, data::DatabaseKind kind,
         return LegacyOutcome::Usable;
     } catch (const std::exception& e) {
         const auto* failure = dynamic_cast<const legacy::LegacyError*>(&e);
-        const bool unreadable = failure != nullptr && failure->unreadable();
+        const auto cause =
+            failure != nullptr ? failure->cause() : legacy::LegacyError::Cause::Passing;
         QString text = caption(kCaptionNotConverted) + QLatin1Char(' ') + reasonOf(e);
-        if (!unreadable) {
+        LegacyOutcome outcome = LegacyOutcome::Later;
+        if (cause == legacy::LegacyError::Cause::Unreadable) {
+            outcome = LegacyOutcome::Unreadable;
+        } else if (cause == legacy::LegacyError::Cause::Content) {
+            // It fails the same way at every try. A user database makes room for a new one, kept
+            // beside it as an unusable one is; it can still be converted by hand once mended.
+            outcome = LegacyOutcome::Content;
+            if (kind == data::DatabaseKind::User) {
+                const QString kept = profiles::keepAside(path);
+                if (kept.isEmpty()) {
+                    outcome = LegacyOutcome::Later;
+                } else {
+                    text += vbCrLf + vbCrLf + caption(kCaptionUsersKeptAside) + vbCrLf + kept;
+                }
+            }
+        }
+        if (outcome == LegacyOutcome::Later) {
             text += vbCrLf + vbCrLf + caption(kCaptionTriedAgain);
         }
         Show_Error_Report(procedure, text);
-        return unreadable ? LegacyOutcome::Unreadable : LegacyOutcome::Later;
+        return outcome;
     }
 }
 
@@ -257,10 +291,13 @@ int runConvertCommand(const QStringList& files) {
 
     int failures = 0;
     for (const QString& file : files) {
-        const std::string path = localPath(file);
-        clearStaleOnce(QFileInfo(file).absolutePath());
-        QString line = file + QStringLiteral(": ");
+        // The name's own bytes, also where they are not UTF-8, and so in the line printed.
+        const QByteArray name = cli::argumentBytes(file);
+        const std::string path = name.toStdString();
+        QByteArray line = name + ": ";
         try {
+            std::error_code ignored;
+            clearStaleOnce(std::filesystem::absolute(path, ignored).parent_path().string());
             const auto kind = legacy::kindForFileName(path, LanguageCode.toStdString());
             if (!kind) {
                 throw legacy::LegacyError("The name \"" + path +
@@ -268,12 +305,12 @@ int runConvertCommand(const QStringList& files) {
                                           "subjects or the user database.");
             }
             const std::string kept = legacy::convertJet4File(path, *kind);
-            line += caption(kCaptionConverted) + QLatin1Char(' ') + QFile::decodeName(kept.c_str());
+            line += caption(kCaptionConverted).toLocal8Bit() + ' ' + QByteArray(kept.c_str());
         } catch (const std::exception& e) {
             ++failures;
-            line += caption(kCaptionNotConverted) + QLatin1Char(' ') + reasonOf(e);
+            line += caption(kCaptionNotConverted).toLocal8Bit() + ' ' + reasonBytes(e);
         }
-        std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+        std::fprintf(stdout, "%s\n", line.constData());
     }
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;

@@ -14,6 +14,9 @@ class FileList;
 enum class LegacyOutcome {
     Usable,      // not of the earlier format, or converted now
     Unreadable,  // its reader cannot read it as a whole: the unreadable file it is
+    Content,     // what it holds cannot be stored in this format (a reserved table name, two
+                 // rows with one key, ...) and never will: kept as it is; a user database is
+                 // set aside, so that a new one takes its name
     Later,       // a failure that may pass (full disk, time-out, ...): left as it is, for the
                  // next start
 };
@@ -33,12 +36,16 @@ void checkLegacyFilesAhead(const FileList& files, const QString& folder);
 // Returns once the answers asked ahead, if any, are there.
 void waitForLegacyFilesAhead();
 
-// The same for one file, tried every time.
+// The same for one file, tried every time. A user database whose content cannot be converted
+// is set aside as "Users.unreadable-<when>.dat" (said in the report); should that fail, the
+// outcome is Later.
 LegacyOutcome convertLegacyFile(const QString& path, data::DatabaseKind kind,
                                 const QString& procedure);
 
 // The command line "--convert <file>...": converts each file by the kind its name stands for and
-// prints one line per file. Returns 0 when every file was converted, 1 otherwise.
+// prints one line per file, the name as given. Returns 0 when every file was converted, 1
+// otherwise. The names are those of the command line (cli::argumentText), whose bytes name the
+// file even where they are not UTF-8.
 int runConvertCommand(const QStringList& files);
 
 }  // namespace lrv
