@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "legacy/child_reader.h"
 #include "legacy/jet_reader.h"
@@ -268,7 +267,7 @@ TEST(JetReader, HowTheChildEndsTellsAPassingFailureFromAnUnreadableFile) {
 }
 
 // A reader that grows without end (as one caught in a damaged file's chain of pages does): it
-// takes address space until the system refuses, and then gives it back and gives up.
+// takes address space until the system refuses, then gives it back and says how much it had.
 std::vector<JetTable> growingReader(const std::string&) {
     constexpr size_t kStep = size_t{64} << 20;
     std::vector<void*> taken;
@@ -280,15 +279,16 @@ std::vector<JetTable> growingReader(const std::string&) {
             for (void* block : taken) {
                 ::munmap(block, kStep);
             }
-            throw std::bad_alloc();
+            throw LegacyError("grew by " + std::to_string(taken.size() * 64) + " MB");
         }
         taken.push_back(more);
     }
 }
 
 // The child's address space is limited, and the limit counts from what the program had mapped
-// when it forked: a reader that grows without end is stopped, and a good file still reads in a
-// program that has much mapped already (its libraries, its data, the sanitizer's shadow).
+// when it forked: a reader that grows is stopped near its allowance (1 GB for a small file),
+// and a good file still reads in a program that has much mapped already (its libraries, its
+// data, the sanitizer's shadow).
 TEST(JetReader, TheReadersMemoryLimitCountsFromTheProgramsSize) {
     const std::string path = dataFile("mdbreader_V2000_with-password.mdb");
     try {
@@ -297,7 +297,10 @@ TEST(JetReader, TheReadersMemoryLimitCountsFromTheProgramsSize) {
         ADD_FAILURE() << "a reader that grows without end was not stopped";
     } catch (const LegacyError& e) {
         EXPECT_TRUE(e.unreadable()) << e.what();
-        EXPECT_NE(std::string(e.what()).find("ran out of memory"), std::string::npos) << e.what();
+        int megabytes = -1;
+        ASSERT_EQ(std::sscanf(e.what(), "grew by %d MB", &megabytes), 1) << e.what();
+        EXPECT_GE(megabytes, 768) << e.what();
+        EXPECT_LE(megabytes, 1024) << e.what();
     }
 
     constexpr size_t kLarge = size_t{3} << 30;  // more than the reader's own allowance
