@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 
 #include "content_test_support.h"
@@ -149,49 +149,46 @@ TEST(Pronunciation, CheckFailsOnAListedWordSpokenOtherwise) {
     }
 }
 
-struct LanguagePhrases {
-    std::string voice;
+// Every phrase of a taught language, with where it stands.
+std::vector<PhraseToCheck> shippedPhrases(const Edition& edition) {
     std::vector<PhraseToCheck> phrases;
-};
-
-// Every phrase of the five taught languages, with where it stands, by phrase folder.
-std::map<std::string, LanguagePhrases> shippedPhrases() {
-    std::map<std::string, LanguagePhrases> byFolder;
-    for (const Edition& edition : editions()) {
-        if (byFolder.count(edition.phraseFolder)) {
-            continue;  // taught by an edition before it
-        }
-        const ContentSources content = loadContent(LRV_SOURCE_CONTENT_DIR, edition);
-        LanguagePhrases& language = byFolder[edition.phraseFolder];
-        language.voice = edition.voice;
-        for (const SubjectSource& subject : content.subjects) {
-            const std::string file = fs::path(subject.sourcePath).filename().string();
-            for (std::size_t i = 0; i < subject.phrases.size(); ++i) {
-                language.phrases.push_back(
-                    {file + " #" + std::to_string(i + 1), subject.phrases[i].phrase.value_or("")});
-            }
+    for (const SubjectSource& subject : loadContent(LRV_SOURCE_CONTENT_DIR, edition).subjects) {
+        const std::string file = fs::path(subject.sourcePath).filename().string();
+        for (std::size_t i = 0; i < subject.phrases.size(); ++i) {
+            phrases.push_back(
+                {file + " #" + std::to_string(i + 1), subject.phrases[i].phrase.value_or("")});
         }
     }
-    return byFolder;
+    return phrases;
 }
 
-TEST(ShippedPronunciation, EveryListedWordIsSpokenAsListedInEveryLanguage) {
+class ShippedPronunciation : public ::testing::TestWithParam<const char*> {};
+
+// One language a test, as each is one run of the voice over some 550 phrases.
+TEST_P(ShippedPronunciation, EveryListedWordIsSpokenAsListed) {
+    const std::string folder = GetParam();
+    const auto edition = std::find_if(editions().begin(), editions().end(),
+                                      [&](const Edition& e) { return e.phraseFolder == folder; });
+    ASSERT_NE(edition, editions().end());
+    const PronunciationTable table = loadPronunciations(
+        (fs::path(LRV_SOURCE_CONTENT_DIR) / "phrases" / folder / "pronunciation.tsv").string());
+    EXPECT_FALSE(table.empty()) << folder << " lists no word";
     const TempFolder scratch;
-    const auto languages = shippedPhrases();
-    ASSERT_EQ(languages.size(), 5u);
-    for (const auto& [folder, language] : languages) {
-        const PronunciationTable table = loadPronunciations(
-            (fs::path(LRV_SOURCE_CONTENT_DIR) / "phrases" / folder / "pronunciation.tsv").string());
-        EXPECT_FALSE(table.empty()) << folder << " lists no word";
-        for (const std::string& fault : checkPronunciation(
-                 "espeak-ng", language.voice, language.phrases, table, scratch.path().string())) {
-            ADD_FAILURE() << folder << "/" << fault;
-        }
+    for (const std::string& fault :
+         checkPronunciation("espeak-ng", edition->voice, shippedPhrases(*edition), table,
+                            scratch.path().string())) {
+        ADD_FAILURE() << folder << "/" << fault;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FiveLanguages, ShippedPronunciation,
+                         ::testing::Values("german", "french", "spanish", "italian", "english"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });
 
 // The German words the voice was heard to say wrongly stay given.
-TEST(ShippedPronunciation, GermanWordsTheVoiceSaysWronglyAreGiven) {
+TEST(ShippedGermanPronunciation, WordsTheVoiceSaysWronglyAreGiven) {
     const PronunciationTable table = loadPronunciations(
         (fs::path(LRV_SOURCE_CONTENT_DIR) / "phrases" / "german" / "pronunciation.tsv").string());
     std::set<std::string> given;
