@@ -11,6 +11,7 @@ HEADER = ["No", "Phrase", "English", "English2", "Spanish", "Spanish2"]
 SUBJECTS_HEADER = ["Slug", "English", "Spanish"]
 MAX_LETTERS = 65
 MIN_ROWS, MAX_ROWS = 20, 30
+NO_BREAK = "\u00a0"  # the one no-break space of French phrases
 # Digits and symbols the speech synthesizer reads unpredictably.
 SPOKEN_BADLY = set("0123456789%&/+=@#*()[]<>")
 SUBJECTS = [
@@ -44,6 +45,27 @@ def rows(path):
         if line.startswith("#") or (line == "" and number > 1):
             continue
         yield number, line.split("\t")
+
+
+def french_spacing_fault(text):
+    """What is wrong with the no-break spaces of a French phrase, or None."""
+    if "\u202f" in text:
+        return "use the no-break space U+00A0, not the narrow one U+202F"
+    for at, c in enumerate(text):
+        before = text[at - 1] if at else ""
+        after = text[at + 1] if at + 1 < len(text) else ""
+        if c in "!?;:" and before != NO_BREAK and not (c in "!?" and before in ("!", "?")):
+            return f"put a no-break space (U+00A0) before {c!r}"
+        if c == "\u00bb" and before != NO_BREAK:
+            return "put a no-break space (U+00A0) before '\u00bb'"
+        if c == "\u00ab" and after != NO_BREAK:
+            return "put a no-break space (U+00A0) after '\u00ab'"
+        if c == NO_BREAK:
+            if after not in ("!", "?", ";", ":", "\u00bb") and before != "\u00ab":
+                return "a no-break space stands only before ! ? ; : \u00bb and after \u00ab"
+            if before == " ":
+                return "a blank stands before the no-break space"
+    return None
 
 
 def check_cells(where, cells, faults):
@@ -95,6 +117,10 @@ def check_table(path, language, faults):
         spoken_faults = sorted(set(phrase) & SPOKEN_BADLY)
         if spoken_faults:
             faults.append(f"{where}: write {''.join(spoken_faults)!r} out in words; the phrase is spoken")
+        if language == "french":
+            fault = french_spacing_fault(phrase)
+            if fault:
+                faults.append(f"{where}: {fault} in {phrase!r}")
         if phrase in phrases:
             faults.append(f"{where}: phrase {phrase!r} appears twice")
         phrases.add(phrase)
@@ -126,7 +152,7 @@ def check_folder(folder, faults):
             counts[slug] = check_table(path, folder.name, faults)
         else:
             faults.append(f"{path}: missing")
-    extra = {p.stem for p in folder.glob("*.tsv")} - set(slugs) - {"subjects"}
+    extra = {p.stem for p in folder.glob("*.tsv")} - set(slugs) - {"subjects", "pronunciation"}
     for stem in sorted(extra):
         faults.append(f"{folder / (stem + '.tsv')}: not a listed subject")
     return counts

@@ -179,6 +179,87 @@ TEST_F(ProgramFolderTest, SpanishSpeakingEditionTakesTheSpanishColumnsOfTheSameP
     EXPECT_EQ(packed.field("tTranslation").text(), "dos");
 }
 
+TEST_F(ProgramFolderTest, WordsOfThePronunciationTableAreSpokenWithTheirPhonemes) {
+    // "zwei" is given the phonemes of "acht"; "eins" the voice reads by itself.
+    writeFile(content() / "phrases" / "german" / "pronunciation.tsv",
+              "# how words are spoken\nWord\tPhonemes\tSpoken\nzwei\t_!'axt\tgiven\n"
+              "eins\t_!'aIns\tvoice\n");
+    buildProgramFolder(options());
+    const TempFolder scratch;
+    const auto recorded = [&](int number) {
+        Connection numbers(
+            data::Subject_Connection_String((program() / "Subjects/Numbers.ger").string()));
+        Recordset phrase(numbers,
+                         "SELECT * FROM tblPhrases where pkPhraseNo =" + std::to_string(number));
+        const Bytes sound = phrase.field("bsound").bytes();
+        EXPECT_EQ(phrase.field("tPhrase").text(), number == 1 ? "eins" : "zwei");
+        return sound;
+    };
+    const std::string voice = "de";
+    EXPECT_EQ(recorded(2), speak("espeak-ng", voice, "[[_!'axt]]", scratch.path().string()));
+    EXPECT_NE(recorded(2), speak("espeak-ng", voice, "zwei", scratch.path().string()));
+    EXPECT_EQ(recorded(1), speak("espeak-ng", voice, "eins", scratch.path().string()));
+}
+
+TEST(FrenchSpacing, NoBreakSpaceBeforeHighPunctuationAndInsideQuotes) {
+    const std::string nb = "\u00a0";
+    struct Case {
+        std::string phrase;
+        const char* fault;  // part of the fault; "" for none
+    };
+    const Case cases[] = {
+        {"Bonjour" + nb + "!", ""},
+        {"Comment allez-vous" + nb + "?", ""},
+        {"Attention" + nb + ": il pleut" + nb + "; prends un parapluie" + nb + "!", ""},
+        {"Quoi" + nb + "?!", ""},
+        {"Il a dit \u00ab" + nb + "oui" + nb + "\u00bb.", ""},
+        {"C'est tout, merci.", ""},
+        {"Bonjour !", "before \"!\""},
+        {"Bonjour!", "before \"!\""},
+        {"Comment allez-vous ?", "before \"?\""},
+        {"Attention : il pleut.", "before \":\""},
+        {"Il pleut ; prends un parapluie.", "before \";\""},
+        {"Bonjour\u202f!", "not the narrow one"},
+        {"Bonjour " + nb + "!", "a blank stands before"},
+        {"Il a dit \u00aboui" + nb + "\u00bb.", "after \"\u00ab\""},
+        {"Il a dit \u00ab" + nb + "oui\u00bb.", "before \"\u00bb\""},
+        {"le" + nb + "jour", "stands only before"},
+    };
+    for (const Case& c : cases) {
+        const std::string fault = frenchSpacingFault(c.phrase);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "") << c.phrase;
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.phrase << ": " << fault;
+        }
+    }
+}
+
+TEST_F(ProgramFolderTest, FrenchPhrasesNeedTheirNoBreakSpaces) {
+    writeFile(content() / "phrases" / "french" / "subjects.tsv",
+              "Slug\tEnglish\tSpanish\ngreetings\tGreetings\tSaludos\n");
+    writeFile(content() / "subjects" / "lrvfre" / "course.tsv", "Phrases\nfrench\n");
+    const fs::path table = content() / "phrases" / "french" / "greetings.tsv";
+    writeFile(table, kPhraseHeader + "1\tBonjour\u00a0!\tHello!\t\t\u00a1Hola!\t\n");
+    BuildOptions french = options("lrvfre");
+    french.speech = false;
+    EXPECT_EQ(buildProgramFolder(french).phraseCount, 1);
+
+    // The same table with a plain space, and German with none: only French is held to it.
+    writeFile(table, kPhraseHeader + "1\tBonjour !\tHello!\t\t\u00a1Hola!\t\n");
+    try {
+        buildProgramFolder(french);
+        FAIL() << "built a French phrase with a plain space before \"!\"";
+    } catch (const ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("greetings.tsv:2: \"Bonjour !\": put a no-break"),
+                  std::string::npos)
+            << error.what();
+    }
+    BuildOptions german = options();
+    german.speech = false;
+    EXPECT_EQ(buildProgramFolder(german).phraseCount, 3);
+}
+
 TEST_F(ProgramFolderTest, WithoutSpeechEveryPhraseHasAShortSilence) {
     BuildOptions quiet = options();
     quiet.speech = false;
@@ -310,6 +391,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "No\tEnglish\tSpanish\n1\ta\tb\n2\ta\tb\n3\ta\tb\n4\ta\tb\n5\ta\tb\n6\ta\tb\n"
                      "7\ta\tb\n8\ta\tb\n9\ta\tb\n10\tSub/jects\tTemas\n",
                      "caption 10 names a file or folder"},
+        BrokenSource{"UnderscoreInAVirtualFolderName", "virtual/lrvger/Starter_pack.tsv",
+                     "Subject\tFile\tNo\nA\tNumbers.ger\t1\n",
+                     "Starter_pack.tsv: a virtual folder is shown by its file name"},
+        BrokenSource{"PronunciationHeader", "phrases/german/pronunciation.tsv",
+                     "Word\tPhonemes\nzwei\ttsv'aI\n",
+                     "pronunciation.tsv:1: the header must read: Word TAB Phonemes TAB Spoken"},
+        BrokenSource{"PronunciationColumns", "phrases/german/pronunciation.tsv",
+                     "Word\tPhonemes\tSpoken\nzwei\ttsv'aI\n",
+                     "pronunciation.tsv:2: expected 3 columns"},
+        BrokenSource{"PronunciationSpoken", "phrases/german/pronunciation.tsv",
+                     "Word\tPhonemes\tSpoken\nzwei\ttsv'aI\tyes\n",
+                     "pronunciation.tsv:2: Spoken must be \"given\" or \"voice\", not \"yes\""},
+        BrokenSource{"PronunciationTwice", "phrases/german/pronunciation.tsv",
+                     "Word\tPhonemes\tSpoken\nzwei\ttsv'aI\tgiven\n# again\n"
+                     "zwei\ttsv'aI\tvoice\n",
+                     "pronunciation.tsv:4: \"zwei\" is listed twice"},
+        BrokenSource{"PronunciationBrackets", "phrases/german/pronunciation.tsv",
+                     "Word\tPhonemes\tSpoken\nzwei\t[[tsv'aI]]\tgiven\n",
+                     "pronunciation.tsv:2: the phonemes of \"zwei\" must be one word"},
+        BrokenSource{"PronunciationTwoWords", "phrases/german/pronunciation.tsv",
+                     "Word\tPhonemes\tSpoken\nzwei drei\ttsv'aI\tgiven\n",
+                     "pronunciation.tsv:2: the word \"zwei drei\" must be one word"},
         BrokenSource{"ElevenPhrasesInAVirtualSubject", "virtual/lrvger/Pack.tsv",
                      "Subject\tFile\tNo\n"
                      "A\tNumbers.ger\t1\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMostPhrasesPerVirtualSubject = 10;
+constexpr const char* kPronunciationFile = "pronunciation.tsv";
 
 // Captions that name a folder or a file of the program folder.
 constexpr int kFolderCaptions[] = {10, 11, 95};
@@ -243,6 +245,8 @@ fs::path phraseFolderOf(const fs::path& root, const Edition& edition) {
 }
 
 // One phrase table of the shared folder, with the translations of the learner's language.
+// French phrases must keep their no-break spaces: a plain one lets a line break leave "?"
+// alone at the start of a line.
 std::vector<PhraseRow> loadPhraseTable(const fs::path& path, const Edition& edition) {
     const std::vector<Line> rows =
         tableRows(path, {"No", "Phrase", "English", "English2", "Spanish", "Spanish2"});
@@ -258,6 +262,12 @@ std::vector<PhraseRow> loadPhraseTable(const fs::path& path, const Edition& edit
                     "the " + edition.learnerLanguage + " translation");
         for (std::size_t field = 1; field < row.fields.size(); ++field) {
             requireTrimmed(path, row, row.fields[field], "the text");
+        }
+        if (edition.phraseFolder == "french") {
+            const std::string fault = frenchSpacingFault(row.fields[1]);
+            if (!fault.empty()) {
+                throw ContentError(where(path, row.number) + "\"" + row.fields[1] + "\": " + fault);
+            }
         }
         phrases.push_back({row.fields[1], row.fields[column], row.fields[column + 1], {}, 0});
     }
@@ -311,7 +321,8 @@ std::vector<SubjectSource> loadSubjects(const fs::path& root, const Edition& edi
     }
     // A table that the list forgets would silently not be shipped.
     for (const fs::path& table : tsvFilesIn(folder)) {
-        if (table.filename() != "subjects.tsv" && !slugs.count(table.stem().string())) {
+        if (table.filename() != "subjects.tsv" && table.filename() != kPronunciationFile &&
+            !slugs.count(table.stem().string())) {
             throw ContentError(table.string() + ": not listed in " + list.string());
         }
     }
@@ -326,6 +337,12 @@ VirtualFileSource loadVirtualFile(const fs::path& path, const Edition& edition,
     std::map<std::string, const SubjectSource*> byFile;
     for (const SubjectSource& subject : subjects) {
         byFile[subject.fileName] = &subject;
+    }
+    // The main window shows a virtual folder by its file name as it stands, unlike a subject,
+    // whose underscores it shows as blanks.
+    if (path.stem().string().find('_') != std::string::npos) {
+        throw ContentError(path.string() + ": a virtual folder is shown by its file name as it " +
+                           "stands: write blanks in it, not \"_\"");
     }
     VirtualFileSource file;
     file.fileName = path.stem().string() + ".v" + edition.languageCode;
@@ -388,6 +405,49 @@ const Edition* findEdition(const std::string& programCode) {
     return nullptr;
 }
 
+std::string frenchSpacingFault(const std::string& phrase) {
+    static const std::string kNoBreak = "\u00a0";
+    static const std::string kNarrowNoBreak = "\u202f";
+    static const std::string kOpenQuote = "\u00ab";
+    static const std::string kCloseQuote = "\u00bb";
+    if (phrase.find(kNarrowNoBreak) != std::string::npos) {
+        return "use the no-break space U+00A0, not the narrow one U+202F";
+    }
+    const auto oneOf = [](const char* marks, char c) {
+        return c != '\0' && std::strchr(marks, c) != nullptr;
+    };
+    const auto endsWith = [&](std::size_t end, const std::string& part) {
+        return end >= part.size() && phrase.compare(end - part.size(), part.size(), part) == 0;
+    };
+    for (std::size_t at = 0; at < phrase.size(); ++at) {
+        const char c = phrase[at];
+        const bool high = c == '!' || c == '?' || c == ';' || c == ':';
+        if (high && !endsWith(at, kNoBreak) && !(at > 0 && oneOf("!?", phrase[at - 1]))) {
+            return std::string("put a no-break space (U+00A0) before \"") + c + "\"";
+        }
+        if (phrase.compare(at, kCloseQuote.size(), kCloseQuote) == 0 && !endsWith(at, kNoBreak)) {
+            return "put a no-break space (U+00A0) before \"\u00bb\"";
+        }
+        if (phrase.compare(at, kOpenQuote.size(), kOpenQuote) == 0 &&
+            phrase.compare(at + kOpenQuote.size(), kNoBreak.size(), kNoBreak) != 0) {
+            return "put a no-break space (U+00A0) after \"\u00ab\"";
+        }
+        if (phrase.compare(at, kNoBreak.size(), kNoBreak) == 0) {
+            const std::size_t next = at + kNoBreak.size();
+            const bool beforeMark = next < phrase.size() && oneOf("!?;:", phrase[next]);
+            const bool beforeQuote = phrase.compare(next, kCloseQuote.size(), kCloseQuote) == 0;
+            if (!beforeMark && !beforeQuote && !endsWith(at, kOpenQuote)) {
+                return "a no-break space (U+00A0) stands only before \"!\", \"?\", \";\", "
+                       "\":\" and \"\u00bb\" and after \"\u00ab\"";
+            }
+            if (endsWith(at, " ")) {
+                return "a blank stands before the no-break space";
+            }
+        }
+    }
+    return {};
+}
+
 std::string subjectFileName(const std::string& title, const Edition& edition) {
     if (title.empty() || title.front() == '.' || title.find('/') != std::string::npos ||
         std::any_of(title.begin(), title.end(),
@@ -437,6 +497,8 @@ ContentSources loadContent(const std::string& contentDir, const Edition& edition
     }
 
     content.subjects = loadSubjects(root, edition);
+    content.pronunciations =
+        loadPronunciations((phraseFolderOf(root, edition) / kPronunciationFile).string());
     for (const fs::path& path : tsvFilesIn(root / "virtual" / edition.programCode)) {
         content.virtualFiles.push_back(loadVirtualFile(path, edition, content.subjects));
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lrv-content/content_builder.h"
+#include "lrv-content/pronunciation.h"
 
 namespace lrv::content {
 
@@ -37,7 +38,7 @@ struct SubjectSource {
 };
 
 struct VirtualFileSource {
-    std::string fileName;                     // as shipped: "Starter_pack.vger"
+    std::string fileName;                     // as shipped: "Starter pack.vger"
     std::vector<VirtualSubjectRow> subjects;  // texts copied from the subjects
 };
 
@@ -47,6 +48,7 @@ struct ContentSources {
     std::vector<LinkRow> menu;
     TipColumns tips;
     std::vector<SubjectSource> subjects;
+    PronunciationTable pronunciations;  // of the taught language; used when speaking
     std::vector<VirtualFileSource> virtualFiles;
     std::string offlinePage;  // the page's bytes
 };
@@ -56,12 +58,17 @@ struct ContentSources {
 // "La_hora_y_los_días.ale". Throws ContentError for a title that cannot be a file name.
 std::string subjectFileName(const std::string& title, const Edition& edition);
 
+// French puts a no-break space (U+00A0, the one kind used throughout) before "!", "?", ";" and
+// ":", and after "«" and before "»". Returns what is wrong with a French phrase in that
+// respect, or an empty text when nothing is.
+std::string frenchSpacingFault(const std::string& phrase);
+
 // Reads and checks every source of the content folder for an edition. The template parts
 // (captions, messages, tips of all eight editions, menu) are shared by all editions; the
 // subjects come from the shared phrase tables that the edition's course file
 // (subjects/<program code>/course.tsv) names, with titles and translations in the learner's
-// language; the virtual subjects are those of the edition's program code.
-// Throws ContentError naming the file and line of the first mistake.
+// language, and the pronunciation table beside them; the virtual subjects are those of the
+// edition's program code. Throws ContentError naming the file and line of the first mistake.
 ContentSources loadContent(const std::string& contentDir, const Edition& edition);
 
 // A caption in the learner language of the edition; throws ContentError when the table

@@ -29,7 +29,8 @@ private:
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& argv, const std::string& stdoutPath) {
+int runProgram(const std::vector<std::string>& argv, const std::string& stdoutPath,
+               const std::string& stdinPath) {
     if (argv.empty() || argv.front().empty()) {
         throw std::invalid_argument("runProgram: no program named");
     }
@@ -41,7 +42,8 @@ int runProgram(const std::vector<std::string>& argv, const std::string& stdoutPa
     args.push_back(nullptr);
 
     FileActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    const char* in = stdinPath.empty() ? "/dev/null" : stdinPath.c_str();
+    posix_spawn_file_actions_addopen(actions.get(), 0, in, O_RDONLY, 0);
     const char* out = stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str();
     posix_spawn_file_actions_addopen(actions.get(), 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 

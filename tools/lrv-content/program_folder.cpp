@@ -140,9 +140,12 @@ BuildSummary buildProgramFolder(const BuildOptions& options) {
     for (const SubjectSource& subject : content.subjects) {
         std::vector<PhraseRow> phrases = subject.phrases;
         for (PhraseRow& phrase : phrases) {
-            phrase.sound = options.speech ? speak(options.speechProgram, edition->voice,
-                                                  phrase.phrase.value_or(""), scratch.string())
-                                          : tinyWav();
+            phrase.sound =
+                options.speech
+                    ? speak(options.speechProgram, edition->voice,
+                            spokenText(phrase.phrase.value_or(""), content.pronunciations),
+                            scratch.string())
+                    : tinyWav();
         }
         makeInstalledSubject((stagedSubjects / subject.fileName).string(), edition->programCode,
                              phrases);
