@@ -187,8 +187,9 @@ Decision decide(const QStringList& arguments, std::span<const Option> table) {
                 return refuse(QStringLiteral("option %1 takes no argument").arg(quoted(name)));
             }
             if (qt->value == QtValue::Next && inlineValue) {
-                return refuse(QStringLiteral("option %1 takes its value as the next argument: %2")
-                                  .arg(quoted(name), quoted(name + QLatin1Char(' ') + *inlineValue)));
+                return refuse(
+                    QStringLiteral("option %1 takes its value as the next argument: %2")
+                        .arg(quoted(name), quoted(name + QLatin1Char(' ') + *inlineValue)));
             }
             if (qt->value != QtValue::None && !inlineValue && ++i >= arguments.size()) {
                 return refuse(QStringLiteral("option %1 needs a value").arg(quoted(name)));

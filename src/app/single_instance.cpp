@@ -57,8 +57,7 @@ void setTimeouts(int fd, int timeoutMs) {
 bool peerIsThisUser(int fd) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 QString errorText(int error) {
@@ -403,8 +402,9 @@ bool claimOrHandOver(SingleInstance& instance, const QString& title, int& exitCo
     }
     if (!instance.problem().isEmpty()) {
         // Before the captions are read: in English, as a damaged installation is said.
-        sys().messageBox({QStringLiteral("%1 cannot start.\r\n\r\n%2").arg(title, instance.problem()),
-                          MsgButtons::OK, MsgIcon::Critical, title});
+        sys().messageBox(
+            {QStringLiteral("%1 cannot start.\r\n\r\n%2").arg(title, instance.problem()),
+             MsgButtons::OK, MsgIcon::Critical, title});
         exitCode = 1;
         return false;
     }

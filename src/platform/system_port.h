@@ -93,12 +93,12 @@ namespace lrv {
 // way (start-up) can stop where the real process would have stopped. The work registered with
 // atProgramEnd() is finished first, within kEndWaitMs for all of it together.
 void EndProgram(int exitCode = 0);
+bool endRequested();
+void clearEndRequest();
 
 inline constexpr int kEndWaitMs = 3000;
 // Work under way that must be done before the process ends (a settings write, a score pass):
 // `finish` returns when it is done or `deadline` has passed. Registered once per kind; run in
 // the order registered.
 void atProgramEnd(std::function<void(std::chrono::steady_clock::time_point deadline)> finish);
-bool endRequested();
-void clearEndRequest();
 }  // namespace lrv

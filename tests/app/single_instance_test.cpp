@@ -63,7 +63,7 @@ bool closedByPeer(int fd, int ms) {
         closed = n == 0 || (n < 0 && errno == ECONNRESET);
         done = true;
     });
-    QTest::qWaitFor([&] { return done.load(); }, ms + 2000);
+    (void)QTest::qWaitFor([&] { return done.load(); }, ms + 2000);
     waiter.join();
     return closed;
 }
@@ -72,8 +72,8 @@ bool closedByPeer(int fd, int ms) {
 class EnvironmentVariable {
 public:
     EnvironmentVariable(const char* name, std::optional<QByteArray> value)
-        : m_name(name), m_was(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                               : std::nullopt) {
+        : m_name(name),
+          m_was(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
         set(value);
     }
     ~EnvironmentVariable() { set(m_was); }
@@ -521,11 +521,13 @@ TEST_F(SingleInstanceTest, AStaleLockIsToldFromALiveOneAndRemovedOrSaid) {
     };
     const Case cases[] = {
         {"left by a copy that ended, read-only",
-         [&](const QString& p) { writeLock(p, endedProcess(), thisProgram(), host, machine, boot); },
+         [&](const QString& p) {
+             writeLock(p, endedProcess(), thisProgram(), host, machine, boot);
+         },
          true, ""},
         {"its number now another program's",
-         [&](const QString& p) { writeLock(p, self, "lorvanta-other", host, machine, boot); },
-         true, ""},
+         [&](const QString& p) { writeLock(p, self, "lorvanta-other", host, machine, boot); }, true,
+         ""},
         {"from before the machine started",
          [&](const QString& p) { writeLock(p, self, thisProgram(), host, machine, "earlier"); },
          true, ""},
