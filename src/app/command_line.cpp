@@ -29,20 +29,30 @@ constexpr std::array kOptions{
 };
 
 // Qt's documented options, which QApplication takes off the command line when the windows open.
-// Any other single-dash argument is a mistake.
+// Any other single-dash argument is a mistake. Qt reads "-name=value" for three of them only; for
+// the rest it would leave the word unread (and "-platform=offscreen" would end in a crash without
+// a display), so that form is refused.
+enum class QtValue { None, Next, NextOrEquals };
 struct QtOption {
     const char* name;  // without its dash
-    bool value;
+    QtValue value;
 };
 constexpr std::array kQtOptions{
-    QtOption{"platform", true},        QtOption{"platformpluginpath", true},
-    QtOption{"platformtheme", true},   QtOption{"plugin", true},
-    QtOption{"qwindowgeometry", true}, QtOption{"qwindowicon", true},
-    QtOption{"qwindowtitle", true},    QtOption{"session", true},
-    QtOption{"display", true},         QtOption{"geometry", true},
-    QtOption{"style", true},           QtOption{"stylesheet", true},
-    QtOption{"qmljsdebugger", true},   QtOption{"reverse", false},
-    QtOption{"widgetcount", false},
+    QtOption{"platform", QtValue::Next},
+    QtOption{"platformpluginpath", QtValue::Next},
+    QtOption{"platformtheme", QtValue::Next},
+    QtOption{"plugin", QtValue::Next},
+    QtOption{"qwindowgeometry", QtValue::Next},
+    QtOption{"qwindowicon", QtValue::Next},
+    QtOption{"qwindowtitle", QtValue::Next},
+    QtOption{"session", QtValue::Next},
+    QtOption{"display", QtValue::Next},
+    QtOption{"geometry", QtValue::Next},
+    QtOption{"style", QtValue::NextOrEquals},
+    QtOption{"stylesheet", QtValue::NextOrEquals},
+    QtOption{"qmljsdebugger", QtValue::NextOrEquals},
+    QtOption{"reverse", QtValue::None},
+    QtOption{"widgetcount", QtValue::None},
 };
 
 std::optional<QtOption> qtOption(const QString& name) {
@@ -173,11 +183,16 @@ Decision decide(const QStringList& arguments, std::span<const Option> table) {
         }
 
         if (const std::optional<QtOption> qt = qtOption(name)) {
-            if (qt->value && !inlineValue && ++i >= arguments.size()) {
-                return refuse(QStringLiteral("option %1 needs a value").arg(quoted(name)));
-            }
-            if (!qt->value && inlineValue) {
+            if (qt->value == QtValue::None && inlineValue) {
                 return refuse(QStringLiteral("option %1 takes no argument").arg(quoted(name)));
+            }
+            if (qt->value == QtValue::Next && inlineValue) {
+                return refuse(
+                    QStringLiteral("option %1 takes its value as the next argument: %2")
+                        .arg(quoted(name), quoted(name + QLatin1Char(' ') + *inlineValue)));
+            }
+            if (qt->value != QtValue::None && !inlineValue && ++i >= arguments.size()) {
+                return refuse(QStringLiteral("option %1 needs a value").arg(quoted(name)));
             }
             if (qtGiven.isEmpty()) {
                 qtGiven = name;

@@ -78,7 +78,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
-    if (const auto edition = lrv::findEdition(lrv::thisProgramCode())) {
+    const auto edition = lrv::findEdition(lrv::thisProgramCode());
+    if (edition) {
         QApplication::setDesktopFileName(lrv::desktopId(*edition));
     }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/lorvanta.svg")));
@@ -87,11 +88,9 @@ int main(int argc, char* argv[]) {
     // twice.
     lrv::SingleInstance instance(lrv::SingleInstance::defaultFolder(),
                                  QStringLiteral("lorvanta-%1").arg(lrv::thisProgramCode()));
-    if (!instance.claim()) {
-        if (!instance.askRunningToRaise()) {
-            std::fprintf(stderr, "lorvanta: the program is already running.\n");
-        }
-        return 0;
+    if (int exitCode = 0; !lrv::claimOrHandOver(
+            instance, edition ? edition->productTitle : QStringLiteral("Lorvanta"), exitCode)) {
+        return exitCode;
     }
     instance.onRaiseRequested = lrv::raiseProgramWindow;
     lrv::FrmMain::get();

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QSettings>
 #include <QVariant>
+#include <chrono>
 #include <future>
 #include <optional>
 
 #include "app/shared_state.h"
+#include "platform/system_port.h"
 
 namespace lrv::modRegistry {
 
@@ -43,7 +45,8 @@ QString settingsFilePath(const QString& subkey) {
 namespace {
 
 // A write on a thread of its own; every other call of this module waits for it first, so that
-// nothing reads or writes around it. Waited for at exit as well: dropping the future waits.
+// nothing reads or writes around it. The program's end waits for it too (for a bounded time: the
+// process ends without destructors, so dropping the future there would not wait).
 std::future<void>& pendingWrite() {
     static std::future<void> pending;
     return pending;
@@ -51,6 +54,13 @@ std::future<void>& pendingWrite() {
 
 void waitForPendingWrite() {
     pendingWrite() = {};  // waits, if a write runs; its failure is silent as any other
+}
+
+void finishPendingWrite(std::chrono::steady_clock::time_point deadline) {
+    std::future<void>& pending = pendingWrite();
+    if (pending.valid() && pending.wait_until(deadline) == std::future_status::ready) {
+        pending = {};
+    }
 }
 
 QString readValue(unsigned long root, const QString& subkey, const QString& valueName,
@@ -112,6 +122,8 @@ void Save_Registry_Values(unsigned long root, const QString& subkey,
 void Save_Changed_Registry_Values_Later(unsigned long root, const QString& subkey,
                                         const QList<std::pair<QString, QString>>& values) {
     waitForPendingWrite();
+    static const bool finishedAtEnd = (atProgramEnd(finishPendingWrite), true);
+    (void)finishedAtEnd;
     pendingWrite() = std::async(std::launch::async, [root, subkey, values] {
         QList<std::pair<QString, QString>> changed;
         for (const auto& [valueName, value] : values) {

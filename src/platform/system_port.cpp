@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextStream>
+#include <vector>
 
 #include "app/shared_state.h"
 #include "platform/download.h"
@@ -224,9 +225,25 @@ void installSystemPort(SystemPort* port) {
 namespace lrv {
 namespace {
 bool g_endRequested = false;
+
+std::vector<std::function<void(std::chrono::steady_clock::time_point)>>& endSteps() {
+    static std::vector<std::function<void(std::chrono::steady_clock::time_point)>> steps;
+    return steps;
 }
+}  // namespace
+
+void atProgramEnd(std::function<void(std::chrono::steady_clock::time_point deadline)> finish) {
+    endSteps().push_back(std::move(finish));
+}
+
 void EndProgram(int exitCode) {
     g_endRequested = true;
+    // The real port ends the process at once, without destructors: what is under way is
+    // finished here, but a disk or a server that does not answer does not keep the program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWaitMs);
+    for (const auto& finish : endSteps()) {
+        finish(deadline);
+    }
     sys().endProgram(exitCode);
 }
 bool endRequested() {

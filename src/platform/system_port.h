@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace lrv {
@@ -88,8 +90,15 @@ void installSystemPort(SystemPort* port);
 
 namespace lrv {
 // Ends the program through the port and remembers that it was asked, so that a sequence under
-// way (start-up) can stop where the real process would have stopped.
+// way (start-up) can stop where the real process would have stopped. The work registered with
+// atProgramEnd() is finished first, within kEndWaitMs for all of it together.
 void EndProgram(int exitCode = 0);
 bool endRequested();
 void clearEndRequest();
+
+inline constexpr int kEndWaitMs = 3000;
+// Work under way that must be done before the process ends (a settings write, a score pass):
+// `finish` returns when it is done or `deadline` has passed. Registered once per kind; run in
+// the order registered.
+void atProgramEnd(std::function<void(std::chrono::steady_clock::time_point deadline)> finish);
 }  // namespace lrv

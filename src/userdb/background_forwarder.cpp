@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/system_port.h"
 #include "profiles/user_store.h"
 #include "userdb/classroom.h"
 #include "userdb/forwarding.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr qint64 kRetryMs = 10000;
 
 std::unique_ptr<BackgroundForwarder> g_forwarder;
+
+// A pass under way is let finish; one that a server keeps waiting past the deadline is left to
+// the end of the process, which forwarding survives as it survives a process killed mid-pass.
+void finishForwarding(std::chrono::steady_clock::time_point deadline) {
+    if (g_forwarder && !g_forwarder->finish(deadline)) {
+        (void)g_forwarder.release();  // its thread still uses it
+    }
+    g_forwarder.reset();
+}
 
 }  // namespace
 
@@ -35,6 +45,14 @@ void BackgroundForwarder::passNow() {
     if (!m_running.load()) {
         startPass();
     }
+}
+
+bool BackgroundForwarder::finish(std::chrono::steady_clock::time_point deadline) {
+    m_timer.stop();
+    while (m_running.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !m_running.load();
 }
 
 void BackgroundForwarder::tick() {
@@ -89,6 +107,8 @@ void startForwarding() {
     if (!connection.isEmpty()) {
         g_forwarder =
             std::make_unique<BackgroundForwarder>(profiles::userDatabasePath(), connection);
+        static const bool finishedAtEnd = (atProgramEnd(finishForwarding), true);
+        (void)finishedAtEnd;
     }
 }
 

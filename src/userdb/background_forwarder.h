@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -26,6 +27,8 @@ public:
 
     // Runs a pass now (when none is running).
     void passNow();
+    // Starts no more passes and waits until `deadline` for the one running; true when none runs.
+    bool finish(std::chrono::steady_clock::time_point deadline);
     // Passes finished so far, and whether the last one left rows for later.
     int passes() const { return m_passes.load(); }
     bool retrying() const { return m_retry.load(); }
@@ -48,6 +51,7 @@ private:
 };
 
 // Starts the program's forwarder when classroom mode is set (once; later calls make a pass).
+// The program's end lets a pass under way finish, for a bounded time.
 void startForwarding();
 void stopForwarding();
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -75,6 +76,24 @@ TEST(SoundFileWriter, AnEmptySoundIsAnEmptyFile) {
     EXPECT_FALSE(writer.finish().has_value());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(fileBytes(path), QByteArray());
+}
+
+// A small write only fills the file's buffer and succeeds; a full disk says so when the buffer
+// goes out. The device that is always full shows that anywhere, without a disk to fill: a link to
+// it stands for the sound file (the failed file is removed, so the link and not the device).
+TEST(SoundFileWriter, AWriteThatFailsOnlyWhenFlushedIsAFailure) {
+    QTemporaryDir dir;
+    const QString full = dir.filePath("full.wav");
+    ASSERT_TRUE(QFile::exists("/dev/full"));
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    SoundFileWriter writer;
+    writer.write(full, bytesOf("a short sound"));
+    const std::optional<SoundFileWriter::Failure> failure = writer.finish();
+    ASSERT_TRUE(failure.has_value()) << "the failed flush went unnoticed";
+    EXPECT_EQ(failure->path, full);
+    EXPECT_EQ(failure->error, ENOSPC);
+    EXPECT_FALSE(QFileInfo(full).isSymLink());
+    EXPECT_TRUE(QFile::exists("/dev/full"));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ endfunction()
 run(2 "^$" "^lorvanta: unknown option '--bogus'; try 'lorvanta --help'\n$" --bogus)
 run(2 "^$" "^lorvanta: unknown option '-x'; try 'lorvanta --help'\n$" -x)
 run(2 "^$" "^lorvanta: option '--convert' needs FILE...; try 'lorvanta --help'\n$" --convert)
+# Qt reads "-platform NAME" only: the "=" form would leave the program without a display.
+run(2 "^$" "^lorvanta: option '-platform' takes its value as the next argument: '-platform offscreen'; try 'lorvanta --help'\n$" -platform=offscreen)
 run(2 "^$" "^lorvanta: unexpected argument 'Users.dat'; try 'lorvanta --help'\n$" Users.dat)
 run(0 "^Usage: lorvanta .*\n +--convert FILE\\.\\.\\. " "^$" --help)
 run(0 "^Usage: lorvanta " "^$" -h)

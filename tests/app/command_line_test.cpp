@@ -73,6 +73,8 @@ TEST(CommandLine, EachLineDecidesWhatTheProgramDoes) {
         {{"-platform", "offscreen"}, Action::RunProgram, {}, "", true},
         {{"--platform", "offscreen", "-reverse"}, Action::RunProgram, {}, "", true},
         {{"-style=fusion", "-stylesheet", "a.qss", "-qwindowtitle", "T"}, Action::RunProgram, {}},
+        // "=" only where Qt reads it.
+        {{"--style=fusion", "-stylesheet=a.qss", "-qmljsdebugger=port:1"}, Action::RunProgram, {}},
         // Mistakes, refused with one line.
         {{"--x"}, Action::Refuse, {}, "lorvanta: unknown option '--x'; try 'lorvanta --help'"},
         {{"--help", "--x"},
@@ -112,6 +114,22 @@ TEST(CommandLine, EachLineDecidesWhatTheProgramDoes) {
          Action::Refuse,
          {},
          "lorvanta: option '-platform' needs a value; try 'lorvanta --help'"},
+        // Qt would not read these: "-platform=offscreen" would crash without a display.
+        {{"-platform=offscreen"},
+         Action::Refuse,
+         {},
+         "lorvanta: option '-platform' takes its value as the next argument: "
+         "'-platform offscreen'; try 'lorvanta --help'"},
+        {{"--platform=offscreen"},
+         Action::Refuse,
+         {},
+         "lorvanta: option '--platform' takes its value as the next argument: "
+         "'--platform offscreen'; try 'lorvanta --help'"},
+        {{"-qwindowtitle=T", "-platform", "offscreen"},
+         Action::Refuse,
+         {},
+         "lorvanta: option '-qwindowtitle' takes its value as the next argument: "
+         "'-qwindowtitle T'; try 'lorvanta --help'"},
         {{"-reverse=1"},
          Action::Refuse,
          {},

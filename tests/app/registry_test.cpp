@@ -5,6 +5,7 @@
 
 #include "app/shared_state.h"
 #include "platform/registry.h"
+#include "platform/system_port.h"
 #include "support/app_fixture.h"
 
 namespace lrv {
@@ -103,6 +104,23 @@ TEST_F(RegistryTest, FailuresAreSilent) {
                                  QStringLiteral("d")),
               QStringLiteral("d"));
     EXPECT_TRUE(port.messages().empty());
+}
+
+// The real program ends without destructors: the end of the program itself waits for a write
+// still running on its thread, so that the folder settings of start-up are not lost.
+TEST_F(RegistryTest, TheEndOfTheProgramWaitsForTheWriteUnderWay) {
+    // Enough values that the write is still running when the end comes.
+    QList<std::pair<QString, QString>> values;
+    for (int i = 0; i < 2000; ++i) {
+        values.append({QStringLiteral("Value%1").arg(i), QStringLiteral("/folder/%1/").arg(i)});
+    }
+    Save_Changed_Registry_Values_Later(HKEY_CURRENT_USER, ProgramKey(), values);
+    EndProgram(0);
+    ASSERT_TRUE(port.ended());
+    // Read past the module, which would wait for the write itself.
+    QSettings written(path(QStringLiteral("config/Lorvanta/lrvger.ini")), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("Software/Lorvanta/lrvger/Value1999")).toString(),
+              QStringLiteral("/folder/1999/"));
 }
 
 }  // namespace
