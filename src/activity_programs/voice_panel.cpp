@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/services.h"
 #include "platform/system_port.h"
@@ -130,8 +132,7 @@ void VoicePanel::poll() {
             m_heard = true;
             m_quiet = 0;
         } else if (m_heard && (m_quiet += int(kBlock)) >= kQuietSamples) {
-            m_taking.values.resize(m_analysed);
-            finish();
+            finish(m_analysed);
             return;
         }
     }
@@ -140,13 +141,14 @@ void VoicePanel::poll() {
     }
 }
 
-void VoicePanel::finish() {
+void VoicePanel::finish(size_t keep) {
     m_poll.stop();
     m_capture->take(m_taking.values);
     m_capture->stop();
     m_capture.reset();
-    if (m_taking.values.size() > static_cast<size_t>(kMaxSamples)) {
-        m_taking.values.resize(kMaxSamples);
+    keep = std::min(keep, static_cast<size_t>(kMaxSamples));
+    if (m_taking.values.size() > keep) {
+        m_taking.values.resize(keep);
     }
     m_recording = std::move(m_taking);
     m_taking = {};

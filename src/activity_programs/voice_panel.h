@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "activity_programs/activity_texts.h"
@@ -51,7 +52,8 @@ public:
 private:
     void start();
     void poll();
-    void finish();
+    // Ends the recording, keeping at most `keep` samples (those up to the quiet that ended it).
+    void finish(size_t keep = std::numeric_limits<size_t>::max());
     void fail();
     void playBoth();
     void setIdleLook();

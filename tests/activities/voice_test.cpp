@@ -110,16 +110,23 @@ protected:
         files.sort();
         return files;
     }
-    // Waits for the recording to end and its sound to follow the model's.
-    void waitForPlayback(VoicePanel& panel, size_t soundsBefore) {
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.recording(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(port.sounds().size(), soundsBefore + 2, 5000);
+    // Waits for the recording to end and its sound to follow the model's. (QtTest's waiting
+    // macros would not fail a test of this framework.)
+    ::testing::AssertionResult waitForPlayback(VoicePanel& panel, size_t soundsBefore) {
+        if (!QTest::qWaitFor([&] { return !panel.recording(); }, 20000)) {
+            return ::testing::AssertionFailure() << "the recording did not end";
+        }
+        if (!QTest::qWaitFor([&] { return port.sounds().size() >= soundsBefore + 2; }, 5000)) {
+            return ::testing::AssertionFailure() << "the recording was not played after the model";
+        }
+        return ::testing::AssertionSuccess();
     }
 };
 
 TEST_F(Voice, ARealCaptureThroughTheFileDriverKeepsItsSamplesAndStopsOnSilence) {
-    // 0.3 s of silence, 1 s of a tone, then silence: the recording ends 0.8 s after the tone.
-    std::vector<qint16> file(4800, 0);
+    // 1 s of silence (quiet before speech ends nothing), 1 s of a tone, then silence: the
+    // recording ends 0.8 s after the tone.
+    std::vector<qint16> file(size_t(VoicePanel::kRate), 0);
     const std::vector<qint16> voice = tone(VoicePanel::kRate, 8000);
     file.insert(file.end(), voice.begin(), voice.end());
     file.insert(file.end(), size_t(VoicePanel::kRate) * 2, 0);
@@ -141,10 +148,10 @@ TEST_F(Voice, ARealCaptureThroughTheFileDriverKeepsItsSamplesAndStopsOnSilence) 
     QTest::keyClick(window->answerBox(), Qt::Key_F5);
     EXPECT_TRUE(panel.recording());
     EXPECT_EQ(label(*window, "lblRecording"), QStringLiteral("Recording... speak now."));
-    waitForPlayback(panel, before);
+    ASSERT_TRUE(waitForPlayback(panel, before));
 
     const std::vector<qint16>& got = panel.lastRecording().values;
-    const size_t voiceEnd = 4800 + size_t(VoicePanel::kRate);
+    const size_t voiceEnd = 2 * size_t(VoicePanel::kRate);
     ASSERT_GE(got.size(), voiceEnd + size_t(VoicePanel::kQuietSamples));
     EXPECT_LE(got.size(), voiceEnd + size_t(VoicePanel::kQuietSamples) + 320);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), file.begin())) << "the file's own samples";
@@ -185,7 +192,7 @@ TEST_F(Voice, ADeviceFailingMidRecordingGivesOneMessage) {
     const size_t before = port.sounds().size();
     port.answerNext(MsgAnswer::OK);
     panel.recordButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.recording(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.recording(); }, 5000));
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_EQ(port.messages()[0].request.text,
               QStringLiteral("The recording stopped: the microphone could not be read."));
@@ -228,10 +235,10 @@ TEST_F(Voice, TheKeyStopsEarlyAndFiveSecondsAreTheMost) {
         QTest::keyClick(window.get(), Qt::Key_F5);
         ASSERT_TRUE(panel.recording());
         if (c.pressAgain) {
-            QTRY_VERIFY(s->takes >= 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s->takes >= 1; }, 5000));
             QTest::keyClick(window.get(), Qt::Key_F5);
         }
-        waitForPlayback(panel, before);
+        ASSERT_TRUE(waitForPlayback(panel, before));
         EXPECT_EQ(panel.lastRecording().values.size(), c.expected);
         EXPECT_EQ(s->closed, 1);
         EXPECT_EQ(port.sounds()[before].path, modMain::studySoundFilePath(1));
@@ -245,18 +252,20 @@ TEST_F(Voice, TheKeyStopsEarlyAndFiveSecondsAreTheMost) {
 
 TEST_F(Voice, BothWaveformsShareOneTimeScale) {
     // The model lasts 0.5 s, the recording 1 s: the model's row is drawn over half the width.
-    script({tone(VoicePanel::kRate, 12000)});
+    auto s = script({tone(VoicePanel::kRate, 12000)});
     auto window = writing();
     VoicePanel& panel = *window->voicePanel();
     panel.toggle();
-    QTRY_VERIFY(panel.lastRecording().values.size() >= size_t(VoicePanel::kRate));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->takes >= 1; }, 5000));
     panel.toggle();
+    ASSERT_EQ(panel.lastRecording().values.size(), size_t(VoicePanel::kRate));
     ASSERT_FALSE(panel.recording());
     WaveformView& view = *panel.waves();
     view.resize(400, 120);
     const QImage image = view.grab().toImage();
     const double seconds = panel.lastRecording().seconds();
-    ASSERT_NEAR(view.scaleSeconds(), seconds, 1e-9);
+    ASSERT_DOUBLE_EQ(seconds, 1.0);
+    ASSERT_DOUBLE_EQ(view.scaleSeconds(), 1.0);
     const int modelEnd = int(400 * 0.5 / seconds);
     auto inked = [&image](int x, int y) { return image.pixelColor(x, y) != QColor(0, 0, 0x60); };
     const int top = 30;     // the middle of the model's row

@@ -91,7 +91,8 @@ TEST_F(WritingCamera, DISABLED_Recording) {
     panel.checkDevice();
     QTest::keyClick(cards.get(), Qt::Key_Space);
     QTest::keyClick(cards.get(), Qt::Key_F5);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.recording(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.recording(); }, 20000));
+    QTest::qWait(100);
     QCoreApplication::processEvents();
     EXPECT_TRUE(cards->grab().save(out(QStringLiteral("activity-recording.png"))));
 }
