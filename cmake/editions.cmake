@@ -80,14 +80,15 @@ foreach(code ${LRV_EXTRA_EDITIONS})
   # and configurations serve every edition.
   if(TARGET lrv_activities)
     set(copied ${dir}/Activities/Flashcards.exe ${dir}/Activities/ListeningQuiz.exe
-               ${dir}/Activities/Flashcards.cfg ${dir}/Activities/ListeningQuiz.cfg)
+               ${dir}/Activities/WriteIt.exe ${dir}/Activities/Flashcards.cfg
+               ${dir}/Activities/ListeningQuiz.cfg ${dir}/Activities/WriteIt.cfg)
     add_custom_command(
       OUTPUT ${copied}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/Activities
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Flashcards>
-              $<TARGET_FILE:ListeningQuiz> ${LRV_ACTIVITIES_OUT}/Flashcards.cfg
-              ${LRV_ACTIVITIES_OUT}/ListeningQuiz.cfg ${dir}/Activities
-      DEPENDS Flashcards ListeningQuiz ${LRV_ACTIVITY_CFGS}
+              $<TARGET_FILE:ListeningQuiz> $<TARGET_FILE:WriteIt> ${LRV_ACTIVITY_CFGS}
+              ${dir}/Activities
+      DEPENDS Flashcards ListeningQuiz WriteIt ${LRV_ACTIVITY_CFGS}
       COMMENT "Copying the activities into ${dir}"
       VERBATIM)
     add_custom_target(lrv_activities_${code} ALL DEPENDS ${copied})

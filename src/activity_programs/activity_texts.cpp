@@ -11,7 +11,7 @@ struct Pair {
     const char* spanish;
 };
 
-constexpr std::array<Pair, 28> kTexts = {{
+constexpr std::array<Pair, 61> kTexts = {{
     {"Flash cards", "Tarjetas"},
     {"Listening quiz", "Escucha y elige"},
     {"Turn the card", "Dar la vuelta"},
@@ -45,6 +45,44 @@ constexpr std::array<Pair, 28> kTexts = {{
     {"the right answer", "la respuesta correcta"},
     {"your choice", "tu elección"},
     {"Save the score again", "Guardar otra vez la puntuación"},
+    {"Write it", "Escr\u00edbelo"},
+    {"Phrase %1 of %2", "Frase %1 de %2"},
+    {"Write what you hear. It means:", "Escribe lo que oyes. Significa:"},
+    {"This phrase cannot be heard: write it from its translation.",
+     "Esta frase no se puede escuchar: escr\u00edbela a partir de su traducci\u00f3n."},
+    {"Your answer", "Tu respuesta"},
+    {"Check", "Comprobar"},
+    {"Right! It is written: %1", "\u00a1Correcto! Se escribe: %1"},
+    {"You wrote: %1", "Escribiste: %1"},
+    {"%1 letters differ: %2", "%1 letras son distintas: %2"},
+    {"1 letter differs: %1", "1 letra es distinta: %1"},
+    {"letter %1 is \"%2\", not \"%3\"", "la letra %1 es \u00ab%2\u00bb, no \u00ab%3\u00bb"},
+    {"letter %1, \"%2\", is missing", "falta la letra %1, \u00ab%2\u00bb"},
+    {"\"%1\" is one too many", "sobra \u00ab%1\u00bb"},
+    {"Second round: the %1 phrases you missed.", "Segunda ronda: las %1 frases que fallaste."},
+    {"You wrote %1 of %2 phrases right at the first try.",
+     "Escribiste bien %1 de %2 frases al primer intento."},
+    {"Enter: check, then next   Ctrl+R: hear again   Ctrl+1...: letters   F5: record",
+     "Intro: comprobar y seguir   Ctrl+R: escuchar   Ctrl+1...: letras   F5: grabar"},
+    {"Insert %1", "Insertar %1"},
+    {"The right text", "El texto correcto"},
+    {"First side:", "Primera cara:"},
+    {"the phrase", "la frase"},
+    {"the translation", "la traducci\u00f3n"},
+    {"Cards:", "Tarjetas:"},
+    {"in order", "en orden"},
+    {"shuffled", "barajadas"},
+    {"Record yourself", "Gr\u00e1bate"},
+    {"Stop recording", "Parar la grabaci\u00f3n"},
+    {"No microphone was found, so nothing can be recorded.",
+     "No se encontr\u00f3 ning\u00fan micr\u00f3fono, as\u00ed que no se puede grabar."},
+    {"The recording stopped: the microphone could not be read.",
+     "La grabaci\u00f3n se detuvo: no se pudo leer el micr\u00f3fono."},
+    {"Recording... speak now.", "Grabando... habla ahora."},
+    {"The model", "El modelo"},
+    {"Your voice", "Tu voz"},
+    {"The model lasts %1 s, your recording %2 s.", "El modelo dura %1 s, tu grabaci\u00f3n %2 s."},
+    {"The model and your voice", "El modelo y tu voz"},
 }};
 
 }  // namespace

@@ -42,6 +42,28 @@ void drawSpeaker(QPainter& p, const QColor& ink) {
     }
 }
 
+// A sheet with a line of writing and a pencil across it.
+void drawPencil(QPainter& p, const QColor& ink) {
+    p.setPen(QPen(ink, 3));
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawRoundedRect(QRectF(12, 14, 48, 58), 5, 5);
+    p.setPen(QPen(ink, 2));
+    p.drawLine(QPointF(20, 30), QPointF(50, 30));
+    p.drawLine(QPointF(20, 42), QPointF(44, 42));
+    QPainterPath pencil;
+    pencil.moveTo(44, 66);
+    pencil.lineTo(48, 54);
+    pencil.lineTo(74, 20);
+    pencil.lineTo(82, 26);
+    pencil.lineTo(56, 60);
+    pencil.closeSubpath();
+    p.setPen(QPen(ink, 2.5));
+    p.setBrush(QColor(0xFF, 0xC8, 0x30));
+    p.drawPath(pencil);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({QPointF(44, 66), QPointF(46, 59), QPointF(50, 62)}));
+}
+
 }  // namespace
 
 QByteArray buttonPicture(ButtonArt art, const QString& learnerLanguage, bool highlighted) {
@@ -63,15 +85,19 @@ QByteArray buttonPicture(ButtonArt art, const QString& learnerLanguage, bool hig
     p.drawRoundedRect(QRectF(2, 2, 318, 80), 16, 16);
     if (art == ButtonArt::Flashcards) {
         drawCards(p, ink);
-    } else {
+    } else if (art == ButtonArt::Quiz) {
         drawSpeaker(p, ink);
+    } else {
+        drawPencil(p, ink);
     }
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(26);
     font.setBold(true);
     p.setFont(font);
     p.setPen(highlighted ? ink : QColor(Qt::white));
-    const Text name = art == ButtonArt::Flashcards ? Text::FlashcardsName : Text::QuizName;
+    const Text name = art == ButtonArt::Flashcards ? Text::FlashcardsName
+                      : art == ButtonArt::Quiz     ? Text::QuizName
+                                                   : Text::WriteItName;
     p.drawText(QRectF(88, 0, 226, 84), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
                text(name, learnerLanguage));
     p.end();

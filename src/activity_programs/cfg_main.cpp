@@ -1,5 +1,5 @@
 // Builds an activity's configuration database with its button pictures:
-//   lrv-activity-cfg <flashcards|quiz> <file.cfg>
+//   lrv-activity-cfg <flashcards|quiz|writing> <file.cfg>
 // An existing file is replaced.
 
 #include <QFile>
@@ -17,11 +17,14 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3 || (args[1] != "flashcards" && args[1] != "quiz")) {
-        std::fprintf(stderr, "usage: lrv-activity-cfg <flashcards|quiz> <file.cfg>\n");
+    if (args.size() != 3 ||
+        (args[1] != "flashcards" && args[1] != "quiz" && args[1] != "writing")) {
+        std::fprintf(stderr, "usage: lrv-activity-cfg <flashcards|quiz|writing> <file.cfg>\n");
         return 2;
     }
-    const ButtonArt art = args[1] == "flashcards" ? ButtonArt::Flashcards : ButtonArt::Quiz;
+    const ButtonArt art = args[1] == "flashcards" ? ButtonArt::Flashcards
+                          : args[1] == "quiz"     ? ButtonArt::Quiz
+                                                  : ButtonArt::Writing;
     auto bytes = [art](const char* language, bool lit) {
         const QByteArray png = buttonPicture(art, QLatin1String(language), lit);
         return lrv::content::Bytes(png.begin(), png.end());

@@ -2,12 +2,17 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lrv::activity {
 
-FlashcardsWindow::FlashcardsWindow(StudySetFile set)
-    : ActivityWindow(std::move(set), Text::FlashcardsName) {
+FlashcardsWindow::FlashcardsWindow(StudySetFile set, std::function<double()> random)
+    : ActivityWindow(std::move(set), Text::FlashcardsName),
+      m_settings(loadCardSettings(m_set.student)),
+      m_random(std::move(random)),
+      m_generator(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay())) {
     m_progress = makeLabel(10);
     m_phrase = makeLabel(22, true);
     m_phrase->setObjectName(QStringLiteral("lblPhrase"));
@@ -24,10 +29,50 @@ FlashcardsWindow::FlashcardsWindow(StudySetFile set)
     QLabel* keys = makeLabel(9);
     keys->setText(say(Text::KeysFlashcards));
 
+    // The settings: lists the window's keys work, so that focus never leaves the window.
+    auto makeChoice = [this](Text caption, const char* key, const char* name,
+                             std::initializer_list<Text> items, bool second) {
+        QLabel* label = makeLabel(10);
+        label->setText(say(caption) + QStringLiteral("  [") + QLatin1String(key) +
+                       QLatin1Char(']'));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setWordWrap(false);
+        auto* box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        for (Text item : items) {
+            box->addItem(say(item));
+        }
+        box->setCurrentIndex(second ? 1 : 0);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAccessibleName(say(caption));
+        box->setAccessibleDescription(QLatin1String(key));
+        label->setBuddy(box);
+        return std::pair{label, box};
+    };
+    auto [sideLabel, side] =
+        makeChoice(Text::FirstSide, "F2", "cboFirstSide", {Text::PhraseSide, Text::TranslationSide},
+                   m_settings.translationFirst);
+    auto [orderLabel, order] = makeChoice(Text::CardOrder, "F3", "cboOrder",
+                                          {Text::InOrder, Text::Shuffled}, m_settings.shuffled);
+    m_firstSide = side;
+    m_order = order;
+    auto* settings = new QHBoxLayout;
+    settings->addStretch();
+    settings->addWidget(sideLabel);
+    settings->addWidget(m_firstSide);
+    settings->addSpacing(16);
+    settings->addWidget(orderLabel);
+    settings->addWidget(m_order);
+    connect(m_firstSide, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setTranslationFirst(index == 1); });
+    connect(m_order, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setShuffled(index == 1); });
+
     auto* answers = new QHBoxLayout;
     answers->addWidget(m_knew);
     answers->addWidget(m_missedButton);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(settings);
     layout->addWidget(m_progress);
     layout->addStretch();
     layout->addWidget(m_phrase);
@@ -38,6 +83,10 @@ FlashcardsWindow::FlashcardsWindow(StudySetFile set)
     layout->addWidget(m_turn);
     layout->addLayout(answers);
     layout->addWidget(m_hear);
+    m_voice = new VoicePanel(
+        m_set.learnerLanguage,
+        [this] { return m_set.phrases[static_cast<size_t>(m_queue[m_at])].soundFile; }, this);
+    layout->addWidget(m_voice);
     layout->addWidget(saveAgainButton());
     layout->addWidget(m_close);
     layout->addWidget(keys);
@@ -51,23 +100,77 @@ FlashcardsWindow::FlashcardsWindow(StudySetFile set)
     for (int i = 0; i < static_cast<int>(m_set.phrases.size()); ++i) {
         m_queue.push_back(i);
     }
+    arrange(0);
     m_firstAnswers.resize(m_set.phrases.size());
+    resize(680, 560);
     showCard();
+}
+
+double FlashcardsWindow::rnd() {
+    if (m_random) {
+        return m_random();
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_generator);
+}
+
+void FlashcardsWindow::arrange(size_t from) {
+    if (from >= m_queue.size()) {
+        return;
+    }
+    const auto first = m_queue.begin() + static_cast<std::ptrdiff_t>(from);
+    if (!m_settings.shuffled) {
+        std::sort(first, m_queue.end());
+        return;
+    }
+    // Fisher-Yates over the rest.
+    for (size_t k = m_queue.size() - 1; k > from; --k) {
+        const auto pick =
+            from + std::min(static_cast<size_t>(rnd() * double(k - from + 1)), k - from);
+        std::swap(m_queue[k], m_queue[pick]);
+    }
+}
+
+void FlashcardsWindow::setTranslationFirst(bool on) {
+    if (m_settings.translationFirst == on) {
+        return;
+    }
+    m_settings.translationFirst = on;
+    m_firstSide->setCurrentIndex(on ? 1 : 0);
+    saveCardSettings(m_set.student, m_settings);
+    if (!m_finished && !m_turned) {
+        showCard();
+    }
+}
+
+void FlashcardsWindow::setShuffled(bool on) {
+    if (m_settings.shuffled == on) {
+        return;
+    }
+    m_settings.shuffled = on;
+    m_order->setCurrentIndex(on ? 1 : 0);
+    saveCardSettings(m_set.student, m_settings);
+    if (!m_finished) {
+        arrange(m_at + 1);
+    }
 }
 
 void FlashcardsWindow::showCard() {
     const int i = m_queue[m_at];
     const StudyPhrase& p = m_set.phrases[static_cast<size_t>(i)];
     m_turned = false;
+    m_voice->clear();
     m_progress->setText(say(Text::CardOf).arg(m_at + 1).arg(m_queue.size()));
-    m_phrase->setText(p.phrase);
+    m_phrase->setText(m_settings.translationFirst ? p.translation : p.phrase);
     m_translation->clear();
     m_translation2->clear();
     m_turn->setVisible(true);
     m_knew->setVisible(false);
     m_missedButton->setVisible(false);
     m_close->setVisible(false);
-    playPhrase(i);
+    // With the translation in front, the sound would tell the answer: it comes with the turn.
+    if (!m_settings.translationFirst) {
+        playPhrase(i);
+    }
 }
 
 void FlashcardsWindow::turn() {
@@ -76,8 +179,11 @@ void FlashcardsWindow::turn() {
     }
     const StudyPhrase& p = m_set.phrases[static_cast<size_t>(m_queue[m_at])];
     m_turned = true;
-    m_translation->setText(p.translation);
+    m_translation->setText(m_settings.translationFirst ? p.phrase : p.translation);
     m_translation2->setText(p.translation2);
+    if (m_settings.translationFirst) {
+        playPhrase(m_queue[m_at]);
+    }
     m_turn->setVisible(false);
     m_knew->setVisible(true);
     m_missedButton->setVisible(true);
@@ -106,6 +212,7 @@ void FlashcardsWindow::answer(bool knew) {
         m_queue = std::move(m_missed);
         m_missed.clear();
         m_at = 0;
+        arrange(0);
         showCard();
         m_note->setText(say(Text::SecondRound).arg(m_queue.size()));
         return;
@@ -114,7 +221,7 @@ void FlashcardsWindow::answer(bool knew) {
 }
 
 void FlashcardsWindow::hearAgain() {
-    if (!m_finished) {
+    if (!m_finished && (m_turned || !m_settings.translationFirst)) {
         playPhrase(m_queue[m_at]);
     }
 }
@@ -131,6 +238,8 @@ void FlashcardsWindow::showEnd() {
     m_knew->setVisible(false);
     m_missedButton->setVisible(false);
     m_hear->setVisible(false);
+    m_voice->clear();
+    m_voice->setVisible(false);
     m_close->setVisible(true);
     finish({m_known, total, m_firstAnswers});
 }
@@ -158,6 +267,17 @@ void FlashcardsWindow::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_R:
             hearAgain();
+            return;
+        case Qt::Key_F2:
+            setTranslationFirst(!m_settings.translationFirst);
+            return;
+        case Qt::Key_F3:
+            setShuffled(!m_settings.shuffled);
+            return;
+        case Qt::Key_F5:
+            if (!m_finished) {
+                m_voice->toggle();
+            }
             return;
         case Qt::Key_Escape:
             close();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The two shipped activity programs as the main menu starts them: real executables on a private
+"""The shipped activity programs as the main menu starts them: real executables on a private
 X display, answered with the keyboard.
 
 Each program is started with what its command line may hold: nothing, the bare name of a study
@@ -30,6 +30,8 @@ PROGRAMS = [
     # file, window name, keys for one phrase, keys that end the finished activity
     ("Flashcards.exe", "Flash cards", ["space", "1"], ["Return"]),
     ("ListeningQuiz.exe", "Listening quiz", ["1", "Return"], ["Return"]),
+    # Write it: both phrases written wrong ("x", checked, on), then again in the second round.
+    ("WriteIt.exe", "Write it", ["x", "Return", "Return", "x", "Return", "Return"], ["Return"]),
 ]
 
 
@@ -169,6 +171,9 @@ class Run:
         flash = [row for row in rows if row.split("|")[1] == "Flash cards"]
         if any(row.split("|")[3] != "2/2" for row in flash):
             raise StepFailed(f"flash cards known at the first try: {flash}, expected 2/2")
+        written = [row for row in rows if row.split("|")[1] == "Write it"]
+        if any(row.split("|")[3] != "0/2" for row in written):
+            raise StepFailed(f"phrases written right at the first try: {written}, expected 0/2")
 
 
 def main():
