@@ -284,6 +284,7 @@ TEST_F(ReviewTest, AnActivityStartedOnTheNodeStudiesExactlyThePhrasesListed) {
     EXPECT_THAT(shown, ElementsAre("t1", "t1", "t2", "t2", "t3", "t3", "t4", "t4", "t5", "t5",
                                    "Caption 204 12"));
     const std::vector<int> phrases = tree().children(reviewNode());
+    ASSERT_EQ(phrases.size(), 11u);
     EXPECT_EQ(tree().tag(phrases[10]), kTagIgnore);
     tree().clickNode(phrases[4]);  // a phrase selected stands for its set
     clickActivity(0);
