@@ -23,8 +23,8 @@ public:
     void prepareSound(const QByteArray& wave) override { m_real.prepareSound(wave); }
     void openUrl(const QUrl& url) override { m_real.openUrl(url); }
     bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder) override {
-        return m_real.startProgram(program, arguments, workingFolder);
+                      const QString& workingFolder, std::function<void()> ended) override {
+        return m_real.startProgram(program, arguments, workingFolder, std::move(ended));
     }
     bool isOnline() override { return m_real.isOnline(); }
     bool download(const QString& url, const QString& path) override {

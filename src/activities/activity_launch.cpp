@@ -1,9 +1,12 @@
 #include "activities/activity_launch.h"
 
 #include <QFile>
+#include <QPointer>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
+#include "activities/further_choices.h"
 #include "activities/sound_file_writer.h"
 #include "activities/study_set.h"
 #include "app/frm_main.h"
@@ -15,6 +18,7 @@
 #include "data/connection_string.h"
 #include "data/gui/subject_report.h"
 #include "data/recordset.h"
+#include "data/row_reader.h"
 #include "data/subject_check.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
@@ -60,6 +64,19 @@ void finishWriting(SoundFileWriter& writer) {
             reason = Captions(kDiskFullCaption) + vbCrLf + reason;
         }
         throw WriteError(reason.toStdString());
+    }
+}
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Caption 203, or its English text in a template older than it.
+QString noPhrasesText() {
+    try {
+        return Captions(203);
+    } catch (const CaptionRangeError&) {
+        return QStringLiteral("There are no phrases to study");
     }
 }
 
@@ -156,6 +173,81 @@ std::vector<int> ActivityLauncher::drawStudyItems(int count) {
     return chosen;
 }
 
+QStringList ActivityLauncher::furtherChoices(int count) {
+    std::vector<FurtherChoices::Phrase> set;
+    std::set<std::pair<QString, long long>> inSet;
+    std::vector<QString> own;
+    for (int slot = 1; slot <= count && slot < int(StudySet.size()); ++slot) {
+        const StudyItem& item = StudySet[size_t(slot)];
+        set.push_back({item.phrase, item.translation, item.translation2});
+        inSet.insert({item.subjectFile, item.phraseNo});
+        if (std::find(own.begin(), own.end(), item.subjectFile) == own.end()) {
+            own.push_back(item.subjectFile);
+        }
+    }
+    FurtherChoices choices(set);
+    if (!choices.enough()) {
+        offerTranslations(own, inSet, choices);
+    }
+    if (!choices.enough()) {
+        TreeView& tree = *m_window.TreeFolders;
+        SubjectTree& subjects = m_window.subjects();
+        std::vector<QString> others;
+        for (int child : tree.children(TreeNode::InstalledSubjects)) {
+            const QString file = subjects.tagItem(1, child);
+            if (subjects.tagItem(0, child) == kKindSubject &&
+                std::find(own.begin(), own.end(), file) == own.end()) {
+                others.push_back(file);
+            }
+        }
+        for (size_t i = others.size(); i > 1; --i) {
+            std::swap(others[i - 1], others[std::min(size_t(rnd() * double(i)), i - 1)]);
+        }
+        for (const QString& file : others) {
+            if (choices.enough()) {
+                break;
+            }
+            offerTranslations({file}, inSet, choices);
+        }
+    }
+    return choices.taken();
+}
+
+void ActivityLauncher::offerTranslations(const std::vector<QString>& files,
+                                         const std::set<std::pair<QString, long long>>& inSet,
+                                         FurtherChoices& choices) {
+    struct Candidate {
+        QString phrase;
+        QString translation;
+    };
+    std::vector<Candidate> candidates;
+    for (const QString& file : files) {
+        try {
+            if (!subjectUsable(file)) {
+                continue;
+            }
+            data::RowReader rows(subjectConnection(file),
+                                 "SELECT pkPhraseNo, tPhrase, tTranslation FROM tblPhrases");
+            while (rows.next()) {
+                if (inSet.count({file, rows.number(0)}) == 0) {
+                    candidates.push_back({utf8(rows.text(1)), utf8(rows.text(2))});
+                }
+            }
+        } catch (const std::exception&) {
+            // A subject that cannot be read offers no choices; the study set itself is whole.
+        }
+    }
+    for (size_t i = candidates.size(); i > 1; --i) {
+        std::swap(candidates[i - 1], candidates[std::min(size_t(rnd() * double(i)), i - 1)]);
+    }
+    for (const Candidate& c : candidates) {
+        if (choices.enough()) {
+            break;
+        }
+        choices.offer(c.phrase, c.translation);
+    }
+}
+
 void ActivityLauncher::launch(const QString& program) {
     FrmMain& w = m_window;
     TreeView& tree = *w.TreeFolders;
@@ -180,7 +272,7 @@ void ActivityLauncher::launch(const QString& program) {
             review.nodeClick();
         }
         if (review.phraseCount() == 0) {
-            MsgBox(QStringLiteral("There are no phrases to study"));
+            MsgBox(noPhrasesText());
             return;
         }
     }
@@ -206,15 +298,26 @@ void ActivityLauncher::launch(const QString& program) {
         const short count = Get_Phraes_to_Study(n);
         if (count < 1) {
             if (!m_writeFailed) {
-                MsgBox(QStringLiteral("There are no phrases to study"));
+                MsgBox(noPhrasesText());
             }
         } else {
             StudyCount = count;
             StudySubjectText = tree.text(n);
+            modMain::StudyFurtherChoices = furtherChoices(count);
             try {
                 Write_Study_File();
                 const QString path = w.ActivitiesDir + program;
-                if (!sys().startProgram(path, {modMain::studySetFileName()}, w.ActivitiesDir)) {
+                // Its answers may change what is due for review: the list is read again at its
+                // end.
+                auto ended = [window = QPointer<FrmMain>(&w)] {
+                    if (window) {
+                        window->review().activityEnded();
+                    }
+                };
+                if (sys().startProgram(path, {modMain::studySetFileName()}, w.ActivitiesDir,
+                                       ended)) {
+                    w.review().activityStarted();
+                } else {
                     Delete_Study_Files();
                     Show_Error_Report(QStringLiteral("btnAct_Click"),
                                       Captions(159) + vbCrLf + path);
@@ -242,6 +345,9 @@ bool ActivityLauncher::Check_Virtual_Subject() {
             if (tree.text(child) == Captions(127)) {
                 valid = 0;
                 break;
+            }
+            if (tree.tag(child) == kTagIgnore) {
+                continue;  // a line that is no phrase (the review set's count of those due)
             }
             const QString file = subjects.tagItem(0, child);
             if (modMain::File_Exists(InstalledSubjectsDir + file)) {

@@ -3,11 +3,13 @@
 // their sounds to the temporary folder, and the activity program is started on it.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 namespace lrv {
 
 class FrmMain;
+class FurtherChoices;
 class SoundFileWriter;
 
 class ActivityLauncher {
@@ -36,6 +39,10 @@ public:
 
     // At most ten of `count` items, drawn without repeats and kept in their order.
     std::vector<int> drawStudyItems(int count);
+    // Further translations for slots 1 to `count` of StudySet, so that an activity can offer four
+    // choices for each (FurtherChoices): first from the subjects of the set, then from the other
+    // installed subjects, each drawn at random; none when the set has enough of its own.
+    QStringList furtherChoices(int count);
 
     // Uniform numbers in [0, 1); tests set their own source.
     void setRandomSource(std::function<double()> random) { m_random = std::move(random); }
@@ -61,6 +68,11 @@ private:
     // Fills the slots from node `nodeIndex` (or the selected virtual subject), counting them in
     // `filled`, and gives the sounds to soundWriter().
     void fillStudySet(int nodeIndex, bool isVirtual, int& filled);
+    // Offers the translations of the phrases of `files` that are not in the set (`inSet`: file
+    // and number), in random order, until `choices` has enough.
+    void offerTranslations(const std::vector<QString>& files,
+                           const std::set<std::pair<QString, long long>>& inSet,
+                           FurtherChoices& choices);
 
     FrmMain& m_window;
     std::function<double()> m_random;

@@ -14,6 +14,7 @@
 namespace lrv::modMain {
 
 QString StudySubjectText;
+QStringList StudyFurtherChoices;
 
 namespace {
 QString handleText() {
@@ -49,12 +50,17 @@ QString studyKeysFilePath() {
     return Get_Temp_Path() + QStringLiteral("~lrv") + handleText() + QStringLiteral(".keys");
 }
 
+QString studyChoicesFilePath() {
+    return Get_Temp_Path() + QStringLiteral("~lrv") + handleText() + QStringLiteral(".choices");
+}
+
 QStringList studyFilePaths() {
     QStringList paths;
     for (int n = 1; n <= StudyCount; ++n) {
         paths.append(studySoundFilePath(n));
     }
     paths.append(studyKeysFilePath());
+    paths.append(studyChoicesFilePath());
     paths.append(studySetFilePath());
     return paths;
 }
@@ -104,6 +110,16 @@ QByteArray studyKeysText() {
     return out;
 }
 
+QByteArray studyChoicesText() {
+    QByteArray out;
+    for (QString choice : StudyFurtherChoices) {
+        choice.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        addLine(out, choice);
+    }
+    return out;
+}
+
 namespace {
 
 // Written aside and renamed into place, so that a full or read-only folder never leaves half a
@@ -130,8 +146,9 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 void Write_Study_File() {
-    // The keys first: once the study set is there, everything it stands for is.
+    // The files beside it first: once the study set is there, everything it stands for is.
     writeWhole(studyKeysFilePath(), studyKeysText());
+    writeWhole(studyChoicesFilePath(), studyChoicesText());
     writeWhole(studySetFilePath(), studySetText());
 }
 

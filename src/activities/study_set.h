@@ -10,6 +10,9 @@ namespace lrv::modMain {
 
 // Line 7 of the study-set file: the text of the tree node the activity was started from.
 extern QString StudySubjectText;
+// Further translations of the course, for activities that offer wrong choices
+// (docs/activity-contract.md): written to the choices file, the likeliest first.
+extern QStringList StudyFurtherChoices;
 
 // "~lrv" & process id & ".txt", without folder: what the activity gets on its command line.
 QString studySetFileName();
@@ -20,7 +23,10 @@ QString studySoundFilePath(int slot);
 // "~lrv" & process id & ".keys" in the temporary folder: which phrase of which subject each slot
 // is, for activities that record answers per phrase (docs/activity-contract.md).
 QString studyKeysFilePath();
-// The sound files of slots 1 to StudyCount, the keys file and the study-set file.
+// "~lrv" & process id & ".choices" in the temporary folder: StudyFurtherChoices.
+QString studyChoicesFilePath();
+// The sound files of slots 1 to StudyCount, the keys file, the choices file and the study-set
+// file.
 QStringList studyFilePaths();
 // Deletes the files of studyFilePaths(); ignores failures.
 void Delete_Study_Files();
@@ -33,8 +39,11 @@ QString printForm(int number);
 // The bytes of the keys file: one line per slot 1 to StudyCount, its phrase number, a TAB and
 // its subject file name, each line ended by CR LF.
 QByteArray studyKeysText();
-// Writes the keys file, then the study-set file. Throws std::runtime_error with a description when
-// it cannot be written completely; no partial file is left then.
+// The bytes of the choices file: one line per further translation, each ended by CR LF (a line
+// break inside a text becomes a blank).
+QByteArray studyChoicesText();
+// Writes the keys file and the choices file, then the study-set file. Throws std::runtime_error
+// with a description when it cannot be written completely; no partial file is left then.
 void Write_Study_File();
 
 }  // namespace lrv::modMain

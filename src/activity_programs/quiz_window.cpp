@@ -1,6 +1,7 @@
 #include "activity_programs/quiz_window.h"
 
 #include <QKeyEvent>
+#include <QSet>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -8,7 +9,12 @@ namespace lrv::activity {
 
 namespace {
 constexpr int kOptions = 4;
+
+// Two texts are the same choice when they differ only in case or blanks.
+QString choiceKey(const QString& text) {
+    return text.simplified().toCaseFolded();
 }
+}  // namespace
 
 QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
     : ActivityWindow(std::move(set), Text::QuizName),
@@ -26,8 +32,9 @@ QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
     m_hear = makeButton(say(Text::HearAgain) + QStringLiteral("  [R]"));
     m_next = makeButton(say(Text::Next) + QStringLiteral("  [Enter]"));
     m_close = makeButton(say(Text::Close));
-    QLabel* keys = makeLabel(9);
-    keys->setText(say(Text::KeysQuiz));
+    m_keys = makeLabel(9);
+    m_keys->setObjectName(QStringLiteral("lblKeys"));
+    m_keys->setText(say(Text::KeysQuiz));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_progress);
@@ -45,7 +52,7 @@ QuizWindow::QuizWindow(StudySetFile set, std::function<double()> random)
     layout->addWidget(m_next);
     layout->addWidget(saveAgainButton());
     layout->addWidget(m_close);
-    layout->addWidget(keys);
+    layout->addWidget(m_keys);
 
     connect(m_hear, &QPushButton::clicked, this, &QuizWindow::hearAgain);
     connect(m_next, &QPushButton::clicked, this, &QuizWindow::next);
@@ -67,19 +74,51 @@ QString QuizWindow::rightAnswer() const {
 
 void QuizWindow::showQuestion() {
     m_answered = false;
-    const QString right = rightAnswer();
-    // Distractors: the other phrases' translations, each text once, none equal to the answer.
+    const StudyPhrase& asked = m_set.phrases[m_at];
+    // Texts that would also be right: the phrase's two translations and those of any phrase of
+    // the set that reads the same. No text is offered twice, whatever its case or blanks.
+    QSet<QString> taken;
+    auto takeRight = [&taken](const StudyPhrase& p) {
+        taken.insert(choiceKey(p.translation));
+        if (!choiceKey(p.translation2).isEmpty()) {
+            taken.insert(choiceKey(p.translation2));
+        }
+    };
+    takeRight(asked);
+    for (const StudyPhrase& p : m_set.phrases) {
+        if (choiceKey(p.phrase) == choiceKey(asked.phrase)) {
+            takeRight(p);
+        }
+    }
+    auto fresh = [&taken](const QString& text) {
+        const QString key = choiceKey(text);
+        if (key.isEmpty() || taken.contains(key)) {
+            return false;
+        }
+        taken.insert(key);
+        return true;
+    };
+    // The wrong choices: the set's other translations, drawn at random; then the further
+    // translations the main menu put beside the set, in their order.
     QStringList others;
     for (const StudyPhrase& p : m_set.phrases) {
-        if (p.translation != right && !others.contains(p.translation)) {
+        if (fresh(p.translation)) {
             others << p.translation;
         }
     }
-    m_options = {right};
+    m_options = {asked.translation};
     while (m_options.size() < kOptions && !others.isEmpty()) {
         const auto pick =
             std::min<qsizetype>(qsizetype(rnd() * double(others.size())), others.size() - 1);
         m_options << others.takeAt(pick);
+    }
+    for (const QString& further : m_set.furtherChoices) {
+        if (m_options.size() >= kOptions) {
+            break;
+        }
+        if (fresh(further)) {
+            m_options << further;
+        }
     }
     for (qsizetype i = m_options.size() - 1; i > 0; --i) {
         const auto j = std::min<qsizetype>(qsizetype(rnd() * double(i + 1)), i);
@@ -188,6 +227,10 @@ void QuizWindow::showEnd() {
     const int total = static_cast<int>(m_set.phrases.size());
     m_progress->clear();
     m_question->setText(say(Text::QuizResult).arg(m_right).arg(total));
+    // The score stands alone: no phrase of the last question, no keys that choose.
+    m_shownPhrase->clear();
+    m_shownPhrase->setVisible(false);
+    m_keys->setVisible(false);
     m_feedback->clear();
     for (QPushButton* button : m_buttons) {
         button->setVisible(false);

@@ -1,6 +1,7 @@
 #pragma once
-// Listening quiz: hear a phrase and pick its translation among up to four, the others drawn
-// from the same study set. The score counts the right first choices.
+// Listening quiz: hear a phrase and pick its translation among four, the others drawn from the
+// rest of the study set, then from the further translations beside it (fewer only when the
+// course has fewer). The score counts the right first choices.
 
 #include <array>
 #include <functional>
@@ -62,6 +63,7 @@ private:
     QPushButton* m_hear = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_close = nullptr;
+    QLabel* m_keys = nullptr;  // what the keys do, while questions are asked
 };
 
 }  // namespace lrv::activity

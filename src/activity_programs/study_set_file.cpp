@@ -42,14 +42,37 @@ QStringList fileLines(QFile& file) {
     return lines;
 }
 
-}  // namespace
-
-QString studyKeysPath(const QString& studySetPath) {
+// A file beside the study set: its path with `extension` in place of ".txt".
+QString besideStudySet(const QString& studySetPath, QLatin1String extension) {
     QString path = studySetPath;
     if (path.endsWith(QLatin1String(".txt"))) {
         path.chop(4);
     }
-    return path + QStringLiteral(".keys");
+    return path + extension;
+}
+
+}  // namespace
+
+QString studyKeysPath(const QString& studySetPath) {
+    return besideStudySet(studySetPath, QLatin1String(".keys"));
+}
+
+QString studyChoicesPath(const QString& studySetPath) {
+    return besideStudySet(studySetPath, QLatin1String(".choices"));
+}
+
+QStringList readStudyChoices(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024) {
+        return {};
+    }
+    QStringList choices;
+    for (const QString& line : fileLines(file)) {
+        if (!line.trimmed().isEmpty()) {
+            choices << line;
+        }
+    }
+    return choices;
 }
 
 std::vector<PhraseKey> readStudyKeys(const QString& path, size_t count) {
@@ -137,6 +160,7 @@ StudySetFile readStudySetFile(const QString& path) {
         set.phrases.push_back(phrase);
     }
     set.keys = readStudyKeys(studyKeysPath(path), set.phrases.size());
+    set.furtherChoices = readStudyChoices(studyChoicesPath(path));
     return set;
 }
 

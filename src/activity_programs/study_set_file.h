@@ -3,6 +3,7 @@
 // phrase, each line ended by CR LF (a bare LF is accepted too).
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct StudySetFile {
     // From the keys file beside it, one per phrase; empty when there is none or it does not fit
     // the phrases (answers per phrase are then not recorded).
     std::vector<PhraseKey> keys;
+    // From the choices file beside it: further translations of the course to offer as wrong
+    // choices, the likeliest first; empty when there is none.
+    QStringList furtherChoices;
 };
 
 // Why a study-set file cannot be used.
@@ -62,6 +66,11 @@ QString studyKeysPath(const QString& studySetPath);
 // The keys of `count` phrases: lines "<number><TAB><subject file>". Empty when the file is missing
 // or any line does not fit (a number, a TAB, a name; exactly `count` lines).
 std::vector<PhraseKey> readStudyKeys(const QString& path, size_t count);
+
+// The choices file of a study set: its path with ".choices" in place of ".txt".
+QString studyChoicesPath(const QString& studySetPath);
+// Its lines, blank ones left out; empty when the file is missing or far too large.
+QStringList readStudyChoices(const QString& path);
 
 // Reads and checks a study-set file. Throws StudySetError: Missing when it cannot be read,
 // Foreign when line 2 is no program code of this course, Damaged for any other fault (too few

@@ -2,8 +2,9 @@
 
 #include <QLocale>
 #include <exception>
-#include <map>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace {
 constexpr int kCaptionNode = 200;
 constexpr int kCaptionNothingYet = 201;
 constexpr int kCaptionNextDue = 202;
+constexpr int kCaptionDueInAll = 204;
 
 review::LocalSeconds localSeconds(const QDateTime& moment) {
     const QDate date = moment.date();
@@ -43,60 +45,83 @@ QDateTime dateTimeOf(review::LocalSeconds moment) {
             QTime::fromMSecsSinceStartOfDay(t.secondsOfDay * 1000)};
 }
 
-// Reads the due phrases' texts from their subjects, so that a phrase or a subject deleted since
-// (or a subject that no longer passes the check) is left out instead of failing the list.
+// Which due phrases can still be studied: each subject file is opened and checked once per
+// listing, and the numbers of its phrases read once, so that answers of many phrases gone from
+// their subjects (or of a subject gone) cost a look-up each, not a file opened. A phrase or a
+// subject deleted since (or a subject that no longer passes the check) is left out instead of
+// failing the list.
 class PhraseReader {
 public:
     bool usable(const review::DuePhrase& due) {
-        const QString file = QString::fromStdString(due.subjectFile);
-        if (!subjectUsable(file)) {
-            return false;
+        const Subject* subject = find(due.subjectFile);
+        return subject != nullptr && subject->phrases.count(due.phrase) > 0;
+    }
+
+    // The node of a phrase found usable; nullopt when its texts cannot be read now.
+    std::optional<TreeView::NewNode> node(const review::DuePhrase& due) {
+        Subject* subject = find(due.subjectFile);
+        if (subject == nullptr) {
+            return std::nullopt;
         }
         try {
-            data::Connection connection(
-                data::Subject_Connection_String((InstalledSubjectsDir + file).toStdString()));
-            data::RowReader row(connection,
+            data::RowReader row(*subject->connection,
                                 "SELECT tPhrase, tTranslation, tTranslation2 FROM tblPhrases "
                                 "WHERE pkPhraseNo = ?",
                                 {due.phrase});
             if (!row.next()) {
-                return false;
+                return std::nullopt;
             }
             auto text = [&row](int at) {
                 const std::string_view value = row.text(at);
                 return QString::fromUtf8(value.data(), qsizetype(value.size()));
             };
             const QString translation = text(1);
-            m_nodes[{due.subjectFile, due.phrase}] = {
+            return TreeView::NewNode{
                 translation,
-                makeTag({file, QString::number(due.phrase), text(0), translation, text(2)}),
+                makeTag({QString::fromStdString(due.subjectFile), QString::number(due.phrase),
+                         text(0), translation, text(2)}),
                 TreeImage::Phrase, 0};
-            return true;
         } catch (const std::exception&) {
-            return false;
+            return std::nullopt;
         }
-    }
-
-    TreeView::NewNode take(const review::DuePhrase& due) {
-        return std::move(m_nodes[{due.subjectFile, due.phrase}]);
     }
 
 private:
-    bool subjectUsable(const QString& file) {
+    struct Subject {
+        std::optional<data::Connection> connection;
+        std::unordered_set<long long> phrases;
+    };
+
+    // The subject of that file name when it can be used; nullptr otherwise.
+    Subject* find(const std::string& file) {
         const auto known = m_subjects.find(file);
         if (known != m_subjects.end()) {
-            return known->second;
+            return known->second ? &*known->second : nullptr;
         }
-        const bool usable =
-            !file.isEmpty() && modMain::File_Exists(InstalledSubjectsDir + file) &&
-            data::Check_Subject(InstalledSubjectsDir.toStdString(), file.toStdString(),
-                                ProgramCode.toStdString()) == data::kSubjectValid;
-        m_subjects.emplace(file, usable);
-        return usable;
+        std::optional<Subject>& entry = m_subjects[file];
+        if (file.empty()) {
+            return nullptr;
+        }
+        try {
+            data::CheckedSubject checked = data::Open_Checked_Subject(
+                InstalledSubjectsDir.toStdString(), file, ProgramCode.toStdString());
+            if (checked.result != data::kSubjectValid || !checked.connection) {
+                return nullptr;
+            }
+            Subject subject;
+            subject.connection = std::move(checked.connection);
+            data::RowReader rows(*subject.connection, "SELECT pkPhraseNo FROM tblPhrases");
+            while (rows.next()) {
+                subject.phrases.insert(rows.number(0));
+            }
+            entry = std::move(subject);
+            return &*entry;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
     }
 
-    std::unordered_map<QString, bool> m_subjects;
-    std::map<std::pair<std::string, long long>, TreeView::NewNode> m_nodes;
+    std::unordered_map<std::string, std::optional<Subject>> m_subjects;
 };
 
 }  // namespace
@@ -115,6 +140,8 @@ QString ReviewPhrases::caption(int n) const {
                 return QStringLiteral("Phrases to review");
             case kCaptionNothingYet:
                 return QStringLiteral("Nothing to review yet");
+            case kCaptionDueInAll:
+                return QStringLiteral("Phrases due in all:");
             default:
                 return QStringLiteral("Nothing to review now. Next review:");
         }
@@ -162,7 +189,38 @@ void ReviewPhrases::showForStudent() {
     ensureNode();
     if (const int review = node(); review != 0) {
         clearChildren(review);
+        // Below open folders (twenty installed subjects, say) it would lie out of sight.
+        m_window.TreeFolders->scrollToNode(review);
     }
+}
+
+void ReviewPhrases::activityStarted() {
+    m_stale = true;
+}
+
+void ReviewPhrases::activityEnded() {
+    m_stale = true;
+    TreeView& tree = *m_window.TreeFolders;
+    const int review = node();
+    // An open list is read again at once; a closed one is read when it is opened. While the
+    // window is busy (a launch, a listing) the next click reads it.
+    if (review == 0 || !tree.expanded(review) || tree.childCount(review) == 0 ||
+        !m_window.isEnabled()) {
+        return;
+    }
+    const int selected = tree.selectedIndex();
+    const bool within = selected == review || (selected != 0 && tree.parentOf(selected) == review);
+    listDue();
+    if (within) {
+        tree.select(review);
+    }
+}
+
+bool ReviewPhrases::stale() const {
+    if (m_stale) {
+        return true;
+    }
+    return m_changesAt && localSeconds(sys().currentDateTime()) >= *m_changesAt;
 }
 
 void ReviewPhrases::removeChildren(int review) {
@@ -185,7 +243,7 @@ void ReviewPhrases::nodeClick() {
     if (review == 0) {
         return;
     }
-    if (tree.expanded(review) && tree.childCount(review) > 0) {
+    if (tree.expanded(review) && tree.childCount(review) > 0 && !stale()) {
         clearChildren(review);
         return;
     }
@@ -208,15 +266,24 @@ void ReviewPhrases::listDue() {
             (AppDataDir + QLatin1String(data::kUserDatabaseFileName)).toStdString(),
             CurrentUser.toStdString(), localSeconds(sys().currentDateTime()), kMaxPhrases,
             [&reader](const review::DuePhrase& due) { return reader.usable(due); });
+        m_stale = false;
+        m_changesAt = list.nextDue;
         std::vector<TreeView::NewNode> nodes;
         for (const review::DuePhrase& due : list.due) {
-            nodes.push_back(reader.take(due));
+            if (std::optional<TreeView::NewNode> phrase = reader.node(due)) {
+                nodes.push_back(std::move(*phrase));
+            }
         }
         if (nodes.empty()) {
             const QString text =
                 list.nextDue ? nextReviewText(caption(kCaptionNextDue), dateTimeOf(*list.nextDue))
                              : caption(kCaptionNothingYet);
             nodes.push_back({text, kTagIgnore, 0, 0});
+        } else if (list.dueCount > int(nodes.size())) {
+            // More are due than listed: a last line says how many in all.
+            nodes.push_back(
+                {caption(kCaptionDueInAll) + QLatin1Char(' ') + QString::number(list.dueCount),
+                 kTagIgnore, 0, 0});
         }
         tree.addChildren(review, std::move(nodes));
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace lrv {
 
@@ -15,7 +16,8 @@ class ReviewPhrases {
 public:
     explicit ReviewPhrases(FrmMain& window) : m_window(window) {}
 
-    // At a login: the node, added when the tree has none, closed and empty for the new student.
+    // At a login: the node, added when the tree has none, closed and empty for the new student,
+    // and the tree scrolled so that it is in sight.
     void showForStudent();
     // After the tree was built anew: the node again when a student is logged in.
     void ensureNode();
@@ -26,14 +28,23 @@ public:
     // Its phrase nodes (its placeholder not counted).
     int phraseCount() const;
 
-    // The node's click: an open list closes; otherwise the due phrases are read afresh and
-    // shown under it.
+    // The node's click: an open list that is up to date closes; otherwise the due phrases are
+    // read afresh and shown under it.
     void nodeClick();
-    // Lists up to ten due phrases of CurrentUser under the node, the most overdue first; with
-    // none, one placeholder that says when the next is due or that nothing was answered yet.
-    // Phrases whose subject or number is gone are left out; a failure is reported
+    // Lists up to ten due phrases of CurrentUser under the node, the most overdue first, and
+    // after them, when more are due, a line with how many are due in all; with none, one
+    // placeholder that says when the next is due or that nothing was answered yet. Phrases
+    // whose subject or number is gone are left out; a failure is reported
     // ("Phrases_To_Review: ...") and leaves the node empty.
     void listDue();
+
+    // An activity was started: its answers may change what is due, so the list is out of date.
+    void activityStarted();
+    // An activity ended: an open list is read again (unless the window is busy).
+    void activityEnded();
+    // Whether the list shown may no longer be what is due: an activity was started since it was
+    // read, or the moment the next phrase falls due has come.
+    bool stale() const;
 
     static constexpr int kMaxPhrases = 10;
 
@@ -44,6 +55,8 @@ private:
     QString caption(int n) const;
 
     FrmMain& m_window;
+    bool m_stale = false;
+    std::optional<long long> m_changesAt;  // when the next phrase falls due (review::LocalSeconds)
 };
 
 // The text of the placeholder when nothing is due now but something will be at `next`.

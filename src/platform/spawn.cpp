@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <thread>
@@ -14,7 +15,7 @@ extern char** environ;
 namespace lrv {
 
 bool spawnDetached(const QString& program, const QStringList& arguments,
-                   const QString& workingFolder) {
+                   const QString& workingFolder, std::function<void()> ended) {
     if (program.isEmpty()) {
         return false;
     }
@@ -55,9 +56,12 @@ bool spawnDetached(const QString& program, const QStringList& arguments,
     if (result != 0) {
         return false;
     }
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)]() mutable {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (QCoreApplication* app = QCoreApplication::instance(); app != nullptr && ended) {
+            QMetaObject::invokeMethod(app, std::move(ended), Qt::QueuedConnection);
         }
     }).detach();
     return true;

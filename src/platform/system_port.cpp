@@ -169,8 +169,8 @@ public:
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
 
     bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder) override {
-        return spawnDetached(program, arguments, workingFolder);
+                      const QString& workingFolder, std::function<void()> ended) override {
+        return spawnDetached(program, arguments, workingFolder, std::move(ended));
     }
 
     bool isOnline() override { return hasDefaultRoute(); }

@@ -58,9 +58,10 @@ public:
 
     // Web pages, local pages and folders, through the desktop's handlers.
     virtual void openUrl(const QUrl& url) = 0;
-    // Starts a program without waiting for it; false when it could not be started.
+    // Starts a program without waiting for it; false when it could not be started. `ended`, when
+    // given, runs on the window thread once the program has ended.
     virtual bool startProgram(const QString& program, const QStringList& arguments,
-                              const QString& workingFolder) = 0;
+                              const QString& workingFolder, std::function<void()> ended = {}) = 0;
 
     virtual bool isOnline() = 0;
     // Downloads url to path; false on any failure, and then no file is left at path.

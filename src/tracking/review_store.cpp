@@ -1,6 +1,7 @@
 #include "tracking/review_store.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "data/answers.h"
 #include "data/connection.h"
@@ -20,15 +21,17 @@ AnswerSource& answerSource() {
 // every answered phrase with its state.
 class PhraseFolder {
 public:
-    void add(std::string_view file, long long phrase, bool right, std::string_view date,
-             std::string_view time) {
+    // `right` is empty when the answer cannot be read; the answer is then left out.
+    void add(std::string_view file, long long phrase, std::optional<bool> right,
+             std::string_view date, std::string_view time) {
         if (m_phrases.empty() || m_phrases.back().phrase != phrase ||
             m_phrases.back().subjectFile != file) {
             close();
             m_phrases.push_back({std::string(file), phrase, 0, 0});
         }
-        if (const auto when = parseLocal(date, time)) {
-            m_state = afterAnswer(m_state, {right, *when});
+        const auto when = parseLocal(date, time);
+        if (right && when) {
+            m_state = afterAnswer(m_state, {*right, *when});
         }
     }
     std::vector<DuePhrase> finish() {
@@ -51,6 +54,17 @@ private:
     PhraseState m_state;
 };
 
+// A whole number as the engine gives it in text; nullopt for anything else (a fraction, a number
+// too large, words, null): another program may have written the row.
+std::optional<long long> wholeNumber(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 // Every answered phrase of one student with its state, read in one pass over the index.
 std::vector<DuePhrase> answeredPhrases(const std::string& userDbPath, const std::string& name) {
     PhraseFolder folder;
@@ -67,7 +81,15 @@ std::vector<DuePhrase> answeredPhrases(const std::string& userDbPath, const std:
     {
         data::RowReader rows(connection, kStudentAnswersSql, {name});
         while (rows.next()) {
-            folder.add(rows.text(0), rows.number(1), rows.number(2) != 0, rows.text(3),
+            // A row that names no phrase is left out; one whose answer cannot be read counts as
+            // one whose date cannot be read.
+            const std::optional<long long> phrase = wholeNumber(rows.text(1));
+            if (!phrase) {
+                continue;
+            }
+            const std::optional<long long> right = wholeNumber(rows.text(2));
+            folder.add(rows.text(0), *phrase,
+                       right ? std::optional<bool>(*right != 0) : std::nullopt, rows.text(3),
                        rows.text(4));
         }
     }
@@ -100,8 +122,11 @@ ReviewList duePhrases(const std::string& userDbPath, const std::string& name, Lo
     std::sort(phrases.begin(), phrases.end(), earlier);
     auto it = phrases.begin();
     for (; it != phrases.end() && it->due <= now; ++it) {
-        if (int(list.due.size()) < limit && (!usable || usable(*it))) {
-            list.due.push_back(*it);
+        if (!usable || usable(*it)) {
+            ++list.dueCount;
+            if (int(list.due.size()) < limit) {
+                list.due.push_back(*it);
+            }
         }
     }
     for (; it != phrases.end(); ++it) {

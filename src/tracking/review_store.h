@@ -27,6 +27,7 @@ struct DuePhrase {
 
 struct ReviewList {
     std::vector<DuePhrase> due;           // the most overdue first, at most `limit`
+    int dueCount = 0;                     // every phrase due, also those past `limit`
     std::optional<LocalSeconds> nextDue;  // the earliest due moment of the phrases not due yet
     bool answered = false;                // whether the student answered any phrase at all
 };
@@ -54,7 +55,9 @@ using PhraseCheck = std::function<bool(const DuePhrase&)>;
 
 // The phrases of student `name` (tName) that are due at `now`, the most overdue first (then by
 // subject file and phrase number), at most `limit`, each accepted by `usable` (empty: all).
-// Answers whose date or time cannot be read are left out. The answers come from the source set
+// Answers whose date or time, or whether they were right, cannot be read are left out, and so are
+// rows whose phrase number is no whole number. `usable` is asked once about every phrase due,
+// so that dueCount counts only those that can be studied. The answers come from the source set
 // by setAnswerSource() when it gives them, else from the user database at `userDbPath` (creating
 // tblAnswers when it is missing). Throws data::DbError.
 ReviewList duePhrases(const std::string& userDbPath, const std::string& name, LocalSeconds now,

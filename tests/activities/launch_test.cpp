@@ -12,6 +12,7 @@
 
 #include "activities/activities_fixture.h"
 #include "activities/study_set.h"
+#include "activity_programs/quiz_window.h"
 #include "app/shared_state.h"
 #include "catalogue/subject_browser.h"
 #include "catalogue/subject_tree.h"
@@ -142,6 +143,55 @@ TEST_F(Launch, AYesToTheMissingSourceOpensTheSubjectsPageAndTheActivityStillStar
         << port.openedUrls()[0].toString().toStdString();
     EXPECT_EQ(port.startedPrograms().size(), 1u);
     EXPECT_EQ(studySetLines().size(), 15 + 4);
+}
+
+TEST_F(Launch, FurtherChoicesComeFromTheSetsSubjectThenFromTheOthers) {
+    auto row = [](const char* phrase, const char* translation, const char* second = "") {
+        return PhraseRow{phrase, translation, second, content::tinyWav(50), 0};
+    };
+    addSubjectRows(QStringLiteral("alpha.ger"),
+                   {row("Eins", "one", "a single one"), row("Zwei", "two")});
+    // Never offered: a phrase that reads as the one studied, its translations again (case and
+    // blanks aside), and a text already taken.
+    addSubjectRows(QStringLiteral("beta.ger"),
+                   {row("Eins", "unit"), row("Vier", " ONE"), row("Fünf", "a  single one"),
+                    row("Sechs", "six"), row("Sieben", "seven"), row("Acht", "Two")});
+    addVirtualFile(QStringLiteral("Mine.vger"),
+                   {{"Words", {{"alpha.ger", 1, "Eins", "one", "a single one"}}}});
+    build();
+    auto choicesFile = [] {
+        QStringList lines = QString::fromUtf8(fileBytes(modMain::studyChoicesFilePath()))
+                                .split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        return lines;
+    };
+    launchFrom(virtualNode(QStringLiteral("Mine"), QStringLiteral("Words")));
+    ASSERT_EQ(port.startedPrograms().size(), 1u);
+    QStringList choices = choicesFile();
+    ASSERT_EQ(choices.size(), 3) << choices.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(choices[0], QStringLiteral("two"));
+    choices.sort();
+    EXPECT_EQ(choices, QStringList({"seven", "six", "two"}));
+
+    // The quiz on it offers four.
+    {
+        auto quiz =
+            activity::openActivity(modMain::studySetFileName(), [](activity::StudySetFile s) {
+                return std::unique_ptr<activity::ActivityWindow>(
+                    std::make_unique<activity::QuizWindow>(std::move(s)));
+            });
+        ASSERT_TRUE(quiz);
+        QStringList options = static_cast<activity::QuizWindow&>(*quiz).options();
+        options.sort();
+        EXPECT_EQ(options, QStringList({"one", "seven", "six", "two"}));
+    }
+
+    // A set with four translations of its own gets none.
+    launchFrom(installedNode(QStringLiteral("Beta")));
+    ASSERT_EQ(port.startedPrograms().size(), 2u);
+    EXPECT_TRUE(QFileInfo::exists(modMain::studyChoicesFilePath()));
+    EXPECT_TRUE(choicesFile().isEmpty());
+    EXPECT_TRUE(port.messages().empty());
 }
 
 TEST_F(Launch, AFailureWhileCheckingAVirtualSubjectIsShownAndStartsNothing) {
@@ -361,10 +411,16 @@ TEST_F(Launch, RefusedSubjectsStartNothing) {
     addVirtualFile(QStringLiteral("Vf.vger"), {{"Nothing yet", {}}});
     build();
 
+    // The message comes from the caption table; a table older than it still says it in English.
     port.answerNext(MsgAnswer::OK);
     launchFrom(installedNode(QStringLiteral("Empty")));
     ASSERT_EQ(port.messages().size(), 1u);
     EXPECT_EQ(port.messages()[0].request.text, QStringLiteral("There are no phrases to study"));
+    setUpCourse(204);
+    port.answerNext(MsgAnswer::OK);
+    launchFrom(installedNode(QStringLiteral("Empty")));
+    ASSERT_EQ(port.messages().size(), 2u);
+    EXPECT_EQ(port.messages()[1].request.text, QStringLiteral("C203"));
 
     port.allowUnexpectedMessages();
     const int spanish = installedNode(QStringLiteral("Spanish"));

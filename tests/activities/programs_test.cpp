@@ -66,6 +66,7 @@ protected:
             f.write(reinterpret_cast<const char*>(wav.data()), qint64(wav.size()));
         }
         StudyCount = short(count);
+        modMain::StudyFurtherChoices.clear();
         modMain::Write_Study_File();
     }
 
@@ -477,6 +478,64 @@ TEST_F(Programs, AQuizOfTwoPhrasesOffersTwoTranslations) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->options().size(), 2);
     EXPECT_TRUE(window->options().contains(window->rightAnswer()));
+}
+
+TEST_F(Programs, TheQuizOffersFourChoicesWithTheFurtherTranslationsBesideTheSet) {
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    // One phrase and what the main menu found beside it: the same texts in other case or
+    // blanks, its second translation, and empty lines are never offered.
+    writeStudySet(QStringLiteral("English"), 1);
+    modMain::StudyFurtherChoices = {QStringLiteral("SENTENCE 1"), QStringLiteral(" phrase  1"),
+                                    QStringLiteral("another"),    QStringLiteral("Another"),
+                                    QStringLiteral("   "),        QStringLiteral("more"),
+                                    QStringLiteral("yet more"),   QStringLiteral("the last")};
+    modMain::Write_Study_File();
+    {
+        auto window = quiz(*this);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(sorted(window->options()),
+                  QStringList({"another", "more", "sentence 1", "yet more"}));
+    }
+
+    // Three phrases, the third reading as the first: the set's other translation comes before
+    // those beside it, and the third's gives no second right answer to the first.
+    writeStudySet(QStringLiteral("English"), 3);
+    StudySet[3].phrase = QStringLiteral("satz  1");
+    modMain::StudyFurtherChoices = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    modMain::Write_Study_File();
+    {
+        auto window = quiz(*this);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(sorted(window->options()), QStringList({"sentence 1", "sentence 2", "x", "y"}));
+    }
+
+    // A study set without the file (an older main menu) offers what the set holds.
+    QFile::remove(modMain::studyChoicesFilePath());
+    auto window = quiz(*this);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(sorted(window->options()), QStringList({"sentence 1", "sentence 2"}));
+}
+
+TEST_F(Programs, TheQuizEndsWithTheScoreAlone) {
+    writeStudySet(QStringLiteral("English"), 2);
+    port.setSoundOutput(false);  // every phrase is shown, the last one too
+    auto window = quiz(*this);
+    ASSERT_TRUE(window);
+    auto* keys = window->findChild<QLabel*>(QStringLiteral("lblKeys"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_FALSE(keys->isHidden());
+    for (int n = 1; n <= 2; ++n) {
+        key(window.get(), Qt::Key(Qt::Key_1 + window->options().indexOf(window->rightAnswer())));
+        key(window.get(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(window->finished());
+    EXPECT_FALSE(window->phraseShown());
+    EXPECT_TRUE(labelText(window.get(), "lblPhrase").isEmpty());
+    EXPECT_TRUE(keys->isHidden());
+    EXPECT_TRUE(labelText(window.get(), "lblQuestion").contains(QLatin1String("2")));
 }
 
 TEST_F(Programs, AStudySetThatCannotBeUsedIsRefusedWithAClearMessage) {

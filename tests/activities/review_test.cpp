@@ -52,7 +52,7 @@ protected:
 
     virtual ProgramFolderOptions folderOptions() const {
         ProgramFolderOptions options;
-        options.captionCount = 202;
+        options.captionCount = 204;
         return options;
     }
     QString usersPath() const { return m_program + QStringLiteral("Users.dat"); }
@@ -236,7 +236,7 @@ TEST_F(ReviewTest, WithNothingDueItSaysWhenTheNextIsDueOrThatNothingWasAnswered)
     port.answerNext(MsgAnswer::OK);
     clickActivity(0);
     ASSERT_EQ(port.messages().size(), 1u);
-    EXPECT_EQ(port.messages()[0].request.text, QStringLiteral("There are no phrases to study"));
+    EXPECT_EQ(port.messages()[0].request.text, QStringLiteral("Caption 203"));
     EXPECT_TRUE(port.startedPrograms().empty());
 
     main.btnChangeUser->click();
@@ -279,9 +279,13 @@ TEST_F(ReviewTest, AnActivityStartedOnTheNodeStudiesExactlyThePhrasesListed) {
     }
     start(2);
     clickReview();
+    // The ten, and a last line that says how many are due in all.
     const std::vector<QString> shown = listed();
-    EXPECT_THAT(shown, ElementsAre("t1", "t1", "t2", "t2", "t3", "t3", "t4", "t4", "t5", "t5"));
+    EXPECT_THAT(shown, ElementsAre("t1", "t1", "t2", "t2", "t3", "t3", "t4", "t4", "t5", "t5",
+                                   "Caption 204 12"));
     const std::vector<int> phrases = tree().children(reviewNode());
+    ASSERT_EQ(phrases.size(), 11u);
+    EXPECT_EQ(tree().tag(phrases[10]), kTagIgnore);
     tree().clickNode(phrases[4]);  // a phrase selected stands for its set
     clickActivity(0);
     ASSERT_EQ(port.startedPrograms().size(), 1u);
@@ -341,11 +345,101 @@ TEST_F(ReviewTest, MissedCardsComeBackUntilKnownAndAgainTheNextDay) {
                                                      QDateTime(QDate(2026, 3, 3), QTime(9, 30)))));
 
     // A day after the review they are due again, after the cards known at once (due earlier).
+    // The open list says when the next is due; that moment has come, so a click reads it again.
     port.advance(24 * 3600);
-    clickReview();  // closes the open list
     clickReview();
     EXPECT_THAT(listed(), ElementsAre("t1", "t3", "t4", "t6", "t7", "t8", "t10", "t2", "t5", "t9"));
     EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(port.messages().empty());
+}
+
+TEST_F(ReviewTest, TheOpenListIsReadAgainWhenAnActivityEndsOrWhenClickedOutOfDate) {
+    FrmMain& main = start(2);
+    clickReview();
+    EXPECT_THAT(listed(), ElementsAre("Caption 201"));
+
+    // Flash cards on "Food" with the list open: three cards not known.
+    tree().clickNode(TreeNode::InstalledSubjects);
+    const int food = tree().children(TreeNode::InstalledSubjects)[0];
+    tree().clickNode(food);
+    clickActivity(0);
+    ASSERT_EQ(port.startedPrograms().size(), 1u);
+    ASSERT_TRUE(studyFlashCards({2, 5, 9}));
+    EXPECT_THAT(listed(), ElementsAre("Caption 201")) << "the activity has not ended yet";
+    port.endStartedProgram(0);
+    EXPECT_THAT(listed(), ElementsAre("t2", "t5", "t9"));
+    EXPECT_TRUE(tree().expanded(reviewNode()));
+
+    // Studied again, its end not noticed: a click on the open list reads it again and keeps it
+    // open; the next click, on a list up to date, closes it.
+    tree().clickNode(food);
+    clickActivity(0);
+    ASSERT_EQ(port.startedPrograms().size(), 2u);
+    ASSERT_TRUE(studyFlashCards({1, 2}));
+    EXPECT_THAT(listed(), ElementsAre("t2", "t5", "t9"));
+    clickReview();
+    EXPECT_THAT(listed(), ElementsAre("t1", "t2"));
+    EXPECT_TRUE(tree().expanded(reviewNode()));
+    clickReview();
+    EXPECT_THAT(listed(), ElementsAre());
+
+    // The end of an activity leaves a closed list closed.
+    port.endStartedProgram(1);
+    EXPECT_THAT(listed(), ElementsAre());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(port.messages().empty());
+}
+
+TEST_F(ReviewTest, TheNodeIsInSightAfterTheLogin) {
+    for (int n = 1; n <= 20; ++n) {
+        addSubject(QStringLiteral("s%1.ger").arg(n, 2, 10, QLatin1Char('0')), 1);
+    }
+    auto inSight = [this](int node) {
+        const QRect drawn = tree().nodeRect(node);
+        return !drawn.isEmpty() && tree().viewport()->rect().contains(drawn);
+    };
+    // The installed subjects open, as a student leaves them before a change of user.
+    FrmMain& main = start(2);
+    tree().setExpanded(TreeNode::InstalledSubjects, true);
+    tree().scrollToTop();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(inSight(reviewNode())) << "the tree is longer than its window";
+    main.btnChangeUser->click();
+    logIn(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inSight(reviewNode()));
+    EXPECT_TRUE(tree().expanded(TreeNode::InstalledSubjects)) << "the tree is as it was left";
+}
+
+TEST_F(ReviewTest, ManyAnswersOfPhrasesGoneOpenEachSubjectOnceAndOddRowsAreSkipped) {
+    port.setDateTime(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    answer("Bob Brown", "food.ger", 3, false, "2026-03-01", "08:00:00");
+    {
+        std::vector<data::AnswerRow> gone;
+        for (long long n = 1; n <= 300; ++n) {
+            gone.push_back({"Bob Brown", "food.ger", 1000 + n, false, "2026-03-01", "09:00:00"});
+            gone.push_back({"Bob Brown", "home.ger", 2000 + n, false, "2026-03-01", "09:00:00"});
+            gone.push_back({"Bob Brown", "gone.ger", n, false, "2026-03-01", "09:00:00"});
+        }
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::Transaction transaction(cn);
+        data::addAnswers(cn, gone);
+        // Rows another program wrote, that no reading makes sense of.
+        cn.execute(
+            "INSERT INTO tblAnswers (tName, tSubjectFile, nPhrase, bRight, nDate, nTime) VALUES "
+            "('Bob Brown', 'food.ger', 'abc', 0, '2026-03-01', '07:00:00'), "
+            "('Bob Brown', 'food.ger', 1e308, 0, '2026-03-01', '07:00:00'), "
+            "('Bob Brown', 'food.ger', 3, 'true', '2026-03-10', '07:00:00')");
+        transaction.commit();
+    }
+    start(2);
+    const long long before = data::openStatistics().opens;
+    clickReview();
+    const long long opens = data::openStatistics().opens - before;
+    EXPECT_THAT(listed(), ElementsAre("t3"));
+    // The user database, and each subject file once: food, home, and the one gone.
+    EXPECT_LE(opens, 4);
     EXPECT_TRUE(port.messages().empty());
 }
 

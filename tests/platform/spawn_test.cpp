@@ -2,6 +2,7 @@
 // are, and what cannot be started says so by the result.
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +46,42 @@ TEST_F(Spawn, TheProgramRunsInItsFolderWithItsArguments) {
     QString canonical = QDir(folder).canonicalPath();
     EXPECT_EQ(waitForFile(folder + QStringLiteral("ran.txt")),
               canonical + QStringLiteral("\ntwo words\nÄ*\n"));
+}
+
+TEST_F(Spawn, ItsEndIsToldOnTheApplicationsThread) {
+    const QString folder = makeFolder(QStringLiteral("end"));
+    const QString program = folder + QStringLiteral("wait.sh");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Ends once the test has let it: told before that would be too early.
+        f.write("#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.01; done\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    int ended = 0;
+    QThread* endedOn = nullptr;
+    ASSERT_TRUE(spawnDetached(program, {}, folder, [&] {
+        ++ended;
+        endedOn = QThread::currentThread();
+    }));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(ended, 0);
+    QFile go(folder + QStringLiteral("go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    clock.restart();
+    while (ended == 0 && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(endedOn, QCoreApplication::instance()->thread());
 }
 
 TEST_F(Spawn, WhatCannotBeStartedFails) {

@@ -65,9 +65,16 @@ void TestPort::openUrl(const QUrl& url) {
 }
 
 bool TestPort::startProgram(const QString& program, const QStringList& arguments,
-                            const QString& workingFolder) {
-    m_programs.push_back({program, arguments, workingFolder});
+                            const QString& workingFolder, std::function<void()> ended) {
+    m_programs.push_back({program, arguments, workingFolder, std::move(ended)});
     return m_programStarts;
+}
+
+void TestPort::endStartedProgram(size_t index) {
+    ASSERT_LT(index, m_programs.size());
+    if (m_programs[index].ended) {
+        m_programs[index].ended();
+    }
 }
 
 bool TestPort::isOnline() {

@@ -30,6 +30,7 @@ struct StartedProgram {
     QString program;
     QStringList arguments;
     QString workingFolder;
+    std::function<void()> ended;  // what the caller asked to run at the program's end
 };
 
 class TestPort : public SystemPort {
@@ -66,6 +67,8 @@ public:
     double clockNow() const { return m_clock; }
     const std::vector<StartedProgram>& startedPrograms() const { return m_programs; }
     void setProgramStarts(bool ok) { m_programStarts = ok; }
+    // Program `index` of startedPrograms() ends: what its caller asked for at its end runs now.
+    void endStartedProgram(size_t index);
 
     void setOnline(bool online) { m_online = online; }
     // Downloads go to the real client unless a handler is set.
@@ -98,7 +101,7 @@ public:
     void prepareSound(const QByteArray& wave) override { m_prepared.push_back(wave); }
     void openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder) override;
+                      const QString& workingFolder, std::function<void()> ended = {}) override;
     bool isOnline() override;
     bool download(const QString& url, const QString& path) override;
     double monotonicSeconds() override;

@@ -103,6 +103,13 @@ TEST_F(ReviewStoreTest, PhrasesRefusedByTheCallerMakeRoomForTheNext) {
     ASSERT_TRUE(list.nextDue.has_value());
     EXPECT_EQ(*list.nextDue, at(6, 8));
     EXPECT_THAT(asked, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 21, 22));
+    EXPECT_EQ(list.dueCount, 9);
+
+    // Those past the limit are counted too, and only when usable.
+    const review::ReviewList three =
+        due("Bob Brown", at(5, 0), 3, [](const review::DuePhrase& p) { return p.phrase != 2; });
+    EXPECT_THAT(keys(three), ElementsAre("food.ger#1", "food.ger#3", "food.ger#4"));
+    EXPECT_EQ(three.dueCount, 11);
 }
 
 TEST_F(ReviewStoreTest, NothingDueSaysWhenOrThatNothingWasAnswered) {
@@ -128,6 +135,43 @@ TEST_F(ReviewStoreTest, AnswersWithDatesThatCannotBeReadAreLeftOut) {
     answer("Bob Brown", "food.ger", 3, true, "2026-03-01", "10:00:00");
     answer("Bob Brown", "food.ger", 3, false, "2026-13-01", "10:00:00");
     EXPECT_THAT(keys(due("Bob Brown", at(5, 11))), ElementsAre("food.ger#3", "food.ger#2"));
+}
+
+TEST_F(ReviewStoreTest, RowsWhosePhraseOrAnswerCannotBeReadAreLeftOut) {
+    // Phrase 3 is due (a wrong answer); phrase 5 is due as well.
+    answer("Bob Brown", "food.ger", 3, false, "2026-03-01", "10:00:00");
+    answer("Bob Brown", "food.ger", 5, false, "2026-03-02", "10:00:00");
+    // Rows another program may have written. Read as right answers of phrase 3, or of phrase 5,
+    // given on the 5th, any of them would take that phrase off the list until the 6th.
+    const struct {
+        const char* what;
+        const char* phrase;
+        const char* right;
+    } odd[] = {
+        {"a fraction is no phrase number", "2.5", "1"},
+        {"a number too large", "1e308", "1"},
+        {"words", "'abc'", "1"},
+        {"no phrase", "NULL", "1"},
+        {"3 as a fraction of a larger one", "3.0000001", "1"},
+        {"an answer in words", "5", "'true'"},
+        {"an answer as a fraction", "5", "0.5"},
+        {"no answer", "5", "NULL"},
+        {"an answer too large", "5", "1e308"},
+    };
+    for (const auto& row : odd) {
+        SCOPED_TRACE(row.what);
+        execute(std::string("INSERT INTO tblAnswers (tName, tSubjectFile, nPhrase, bRight, nDate, "
+                            "nTime) VALUES ('Bob Brown', 'food.ger', ") +
+                row.phrase + ", " + row.right + ", '2026-03-05', '10:00:00')");
+        const review::ReviewList list = due("Bob Brown", at(5, 11));
+        EXPECT_THAT(keys(list), ElementsAre("food.ger#3", "food.ger#5"));
+        EXPECT_EQ(list.dueCount, 2);
+    }
+    // A phrase number written as text that holds a whole number still names its phrase.
+    execute(
+        "INSERT INTO tblAnswers (tName, tSubjectFile, nPhrase, bRight, nDate, nTime) "
+        "VALUES ('Bob Brown', 'food.ger', '3', 1, '2026-03-05', '10:00:00')");
+    EXPECT_THAT(keys(due("Bob Brown", at(5, 11))), ElementsAre("food.ger#5"));
 }
 
 TEST_F(ReviewStoreTest, AnOlderUserDatabaseGetsTheTableWhenFirstAsked) {
