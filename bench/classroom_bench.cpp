@@ -20,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -268,6 +269,18 @@ int main(int argc, char** argv) {
     const Load full =
         runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, key, "saturated");
     bench::report("classroom.ceiling.scores_per_second", full.scores / full.seconds, "1/s");
+    // Every row written went to the server once: none waits, none is there twice.
+    const long long stored =
+        std::stoll(server.sql(QStringLiteral("SELECT count(DISTINCT row_key) || '' FROM "
+                                             "lorvanta.scores"),
+                              QStringLiteral("class")));
+    const long long rows =
+        std::stoll(server.sql(QStringLiteral("SELECT count(*) || '' FROM lorvanta.scores"),
+                              QStringLiteral("class")));
+    std::printf("rows written %d, on the server %lld (%lld distinct)\n",
+                paced.scores + full.scores, rows, stored);
+    bench::report("classroom.rows_lost_or_doubled",
+                  double(std::llabs(rows - (paced.scores + full.scores)) + (rows - stored)), "rows");
     bench::report("classroom.ceiling.forward.p99", percentile(full.forwards, 0.99), "ms");
 
     // The views alone over 100,000 rows.
