@@ -75,6 +75,28 @@ TEST_F(ClassroomLoginTest, ProfilesComeFromTheServerAndPasswordsAreCheckedThere)
     EXPECT_TRUE(port.messages().empty());
 }
 
+// After five wrong passwords the server makes the profile wait: the login says so in its own
+// words, not that the server could not be reached.
+TEST_F(ClassroomLoginTest, TooManyWrongPasswordsSayHowLongToWait) {
+    FrmLogin& login = FrmLogin::get();
+    login.Show();
+    for (int i = 0; i < 5; ++i) {
+        expectNotice();
+        logInAs(login, QStringLiteral("Ben Brown"), QStringLiteral("guess%1").arg(i));
+    }
+    EXPECT_TRUE(port.messages().empty());
+    port.answerNext(MsgAnswer::OK);
+    logInAs(login, QStringLiteral("Ben Brown"), QStringLiteral("benpw"));
+    EXPECT_TRUE(CurrentUser.isEmpty());
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString shown = port.messages()[0].request.text;
+    EXPECT_TRUE(shown.startsWith(caption(39))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Too many wrong passwords for this profile: try "
+                                              "again in 30 seconds.")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(caption(189))) << shown.toStdString();
+}
+
 TEST_F(ClassroomLoginTest, AnUnreachableServerSaysWhichAndWhyAndOffersThisMachinesProfiles) {
     seedUsers({{"Local", "Only", "", 1}});
     const int nowhere = test::PgServer::unusedPort();

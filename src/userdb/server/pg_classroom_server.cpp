@@ -619,18 +619,21 @@ private:
         if (PQstatus(m_conn) != CONNECTION_OK) {
             throw ServerError(Kind::Unreachable, text);
         }
+        // The server's own sentence, without "ERROR:" and the lines of context after it.
+        const char* primary = r ? PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const std::string said = primary != nullptr ? primary : text;
         if (m_lastCode == "28P01" || m_lastCode == "28000") {
-            throw ServerError(Kind::NotAllowed, text);
+            throw ServerError(Kind::NotAllowed, said);
         }
         if (m_lastCode == "55P03") {
-            throw ServerError(Kind::Busy, text);
+            throw ServerError(Kind::Busy, said);
         }
         // Data the server does not take (class 22: too long, not valid text, a NUL) and rows
         // too large for an index.
         if (m_lastCode.rfind("22", 0) == 0 || m_lastCode == "54000") {
-            throw ServerError(Kind::Refused, text);
+            throw ServerError(Kind::Refused, said);
         }
-        throw ServerError(Kind::Other, text);
+        throw ServerError(Kind::Other, said);
     }
 
     // One call of a classroom function. A connection that broke (the server restarted) is
