@@ -20,6 +20,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -85,21 +86,20 @@ void machine(int number, int machines, const QString& connection, const QString&
     };
     waitUntil(start);
     for (int round = 0; clock.elapsed() < stretch.seconds * 1000; ++round) {
-        const auto profiles = server->listProfiles();
-        if (!profiles.empty()) {
-            server->checkPassword(profiles.front().id, "");
-        }
+        server->listProfiles();
         const std::string first = "Machine" + std::to_string(number);
         const std::string last = (stretch.paced ? "Class" : "Round") + std::to_string(round);
         const std::string name = first + " " + last;
-        server->addProfile(first, last, userdb::folded(QString::fromStdString(name)), "",
-                           1 + number % 40);
+        const long long id = server->addProfile(first, last, "", 1 + number % 40);
+        // The login: the password check opens the student's session.
+        const userdb::SessionTokens tokens = {
+            {userdb::folded(QString::fromStdString(name)), server->logIn(id, "").value()}};
         // The main menu's pass at the login, with nothing to send yet.
-        userdb::forwardScores(path, *server);
+        userdb::forwardScores(path, *server, tokens);
         // Another, timed: what a pass costs besides sending and marking.
         QElapsedTimer empty;
         empty.start();
-        userdb::forwardScores(path, *server);
+        userdb::forwardScores(path, *server, tokens);
         std::fprintf(out, "%.4f 0 -1\n", msSince(empty));
         for (int i = 0; i < scores; ++i) {
             if (stretch.paced) {
@@ -121,7 +121,7 @@ void machine(int number, int machines, const QString& connection, const QString&
             QElapsedTimer one;
             one.start();
             double sent = 0;
-            userdb::forwardScores(path, *server, [&] { sent = msSince(one); });
+            userdb::forwardScores(path, *server, tokens, [&] { sent = msSince(one); });
             std::fprintf(out, "%.4f %.4f %d\n", msSince(one), sent, i);
         }
         if (stretch.paced) {
@@ -143,7 +143,7 @@ struct Load {
 
 // Runs `machines` processes through `stretch` while this process reads the views.
 Load runLoad(int machines, const QString& connection, const QString& folder, const Stretch& stretch,
-             userdb::ClassroomServer& viewer, const char* tag) {
+             userdb::ClassroomServer& viewer, const std::string& key, const char* tag) {
     std::vector<pid_t> children;
     std::vector<QString> outputs;
     for (int m = 0; m < machines; ++m) {
@@ -165,10 +165,10 @@ Load runLoad(int machines, const QString& connection, const QString& folder, con
     for (bool running = true; running;) {
         QElapsedTimer one;
         one.start();
-        viewer.students("KEY");
-        viewer.names("KEY", 0);
-        viewer.names("KEY", 1);
-        viewer.scores("KEY", 1, "Activity 1", "Subject 1");
+        viewer.students(key);
+        viewer.names(key, 0);
+        viewer.names(key, 1);
+        viewer.scores(key, 1, "Activity 1", "Subject 1");
         load.views.push_back(msSince(one) / 4);
         running = false;
         for (pid_t& child : children) {
@@ -247,16 +247,19 @@ int main(int argc, char** argv) {
     server.sql(
         QStringLiteral("CREATE ROLE lorvanta_client NOLOGIN; CREATE ROLE machine LOGIN "
                        "PASSWORD 'pw' IN ROLE lorvanta_client"));
-    userdb::createClassroomServer(server.superConnection(QStringLiteral("class")))->initialise();
+    userdb::createClassroomServer(server.superConnection(QStringLiteral("class")))->initialise("");
     const QString connection = server.tcpConnection(QStringLiteral("machine"), QStringLiteral("pw"),
                                                     QStringLiteral("class"));
     auto viewer = userdb::createClassroomServer(connection);
-    viewer->addProfile("Teacher", "Admin", "TEACHER ADMIN", "KEY", 1);
+    const long long teacher = viewer->addProfile("Teacher", "Admin", "KEY", 1);
+    userdb::createClassroomServer(server.superConnection(QStringLiteral("class")))
+        ->initialise("Teacher Admin");
+    const std::string key = viewer->logIn(teacher, "KEY").value();
 
     std::printf("a class: %d machines, one score every %.1f s each, for %.0f s...\n", machines,
                 kPaceMs / 1000, seconds);
     const Load paced =
-        runLoad(machines, connection, folder.path(), {seconds, true}, *viewer, "paced");
+        runLoad(machines, connection, folder.path(), {seconds, true}, *viewer, key, "paced");
     bench::report("classroom.class.scores_per_second", paced.scores / paced.seconds, "1/s");
     bench::report("classroom.class.forward.p50", percentile(paced.forwards, 0.5), "ms");
     bench::report("classroom.class.forward.p99", percentile(paced.forwards, 0.99), "ms");
@@ -264,8 +267,20 @@ int main(int argc, char** argv) {
 
     std::printf("the ceiling: %d machines without pause for %.0f s...\n", machines, saturated);
     const Load full =
-        runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, "saturated");
+        runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, key, "saturated");
     bench::report("classroom.ceiling.scores_per_second", full.scores / full.seconds, "1/s");
+    // Every row written went to the server once: none waits, none is there twice.
+    const long long stored =
+        std::stoll(server.sql(QStringLiteral("SELECT count(DISTINCT row_key) || '' FROM "
+                                             "lorvanta.scores"),
+                              QStringLiteral("class")));
+    const long long rows =
+        std::stoll(server.sql(QStringLiteral("SELECT count(*) || '' FROM lorvanta.scores"),
+                              QStringLiteral("class")));
+    std::printf("rows written %d, on the server %lld (%lld distinct)\n",
+                paced.scores + full.scores, rows, stored);
+    bench::report("classroom.rows_lost_or_doubled",
+                  double(std::llabs(rows - (paced.scores + full.scores)) + (rows - stored)), "rows");
     bench::report("classroom.ceiling.forward.p99", percentile(full.forwards, 0.99), "ms");
 
     // The views alone over 100,000 rows.
@@ -288,20 +303,20 @@ int main(int argc, char** argv) {
     const View views[] = {
         {"students",
          [&] {
-             viewer->students("KEY");
-             viewer->names("KEY", 0);
+             viewer->students(key);
+             viewer->names(key, 0);
          }},
         {"activities",
          [&] {
-             viewer->names("KEY", 0);
-             viewer->names("KEY", 1);
+             viewer->names(key, 0);
+             viewer->names(key, 1);
          }},
         {"subjects",
          [&] {
-             viewer->names("KEY", 1);
-             viewer->students("KEY");
+             viewer->names(key, 1);
+             viewer->students(key);
          }},
-        {"click", [&] { viewer->scores("KEY", 0, "First7 Last7", "Activity 9"); }},
+        {"click", [&] { viewer->scores(key, 0, "First7 Last7", "Activity 9"); }},
     };
     for (const View& v : views) {
         std::vector<double> times;

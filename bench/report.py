@@ -415,6 +415,7 @@ SECTIONS: tuple[Section, ...] = (
             Figure("classroom.class.view.p99", "a class: a viewer's read meanwhile, 99th percentile"),
             Figure("classroom.ceiling.scores_per_second", "without pauses: scores forwarded per second", unit="1/s"),
             Figure("classroom.ceiling.forward.p99", "without pauses: one forward, 99th percentile"),
+            Figure("classroom.rows_lost_or_doubled", "rows written but not on the server once", at_most(0), unit="rows"),
             Figure("classroom.view.students", "view by students, 100,000 rows", below(200)),
             Figure("classroom.view.activities", "view by activities, 100,000 rows", below(200)),
             Figure("classroom.view.subjects", "view by subjects, 100,000 rows", below(200)),

@@ -119,7 +119,8 @@ target_link_libraries(lrv_ui PUBLIC lrv_platform lrv_legacy ${CMAKE_DL_LIBS})
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 add_library(lrv_classroom MODULE
   ${CMAKE_SOURCE_DIR}/src/userdb/server/pg_classroom_server.cpp
-  ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema.cpp)
+  ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema.cpp
+  ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema_3.cpp)
 target_include_directories(lrv_classroom PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lrv_classroom PRIVATE PkgConfig::LIBPQ)
 set_target_properties(lrv_classroom PROPERTIES OUTPUT_NAME lrv-classroom

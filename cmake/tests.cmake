@@ -69,7 +69,8 @@ if(TARGET tests_userdb)
     LRV_CAPTIONS_TSV="${CMAKE_SOURCE_DIR}/content/captions.tsv")
   # The upgrade test builds a server of the first schema version.
   target_sources(tests_userdb PRIVATE ${CMAKE_SOURCE_DIR}/tests/profiles/profiles_fixture.cpp
-    ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema.cpp)
+    ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema.cpp
+    ${CMAKE_SOURCE_DIR}/src/userdb/server/classroom_schema_3.cpp)
 endif()
 
 # The public earlier-format test files.

@@ -18,6 +18,7 @@
 #include "profiles/profile_common.h"
 #include "profiles/user_store.h"
 #include "userdb/background_forwarder.h"
+#include "userdb/server/classroom_server.h"
 #include "userdb/user_database.h"
 
 namespace lrv {
@@ -310,8 +311,13 @@ FrmLogin::Check FrmLogin::passwordCheck() {
                    ? Check::Right
                    : Check::Wrong;
     } catch (const std::exception& e) {
-        MsgBox(serverFailureText(QString::fromUtf8(e.what())), MsgButtons::OK, MsgIcon::Warning,
-               Caption());
+        // Too many wrong passwords: the server is there, and its own words say how long to wait.
+        const auto* server = dynamic_cast<const userdb::ServerError*>(&e);
+        const bool refused =
+            server != nullptr && server->kind() == userdb::ServerError::Kind::NotAllowed;
+        MsgBox(refused ? cap(39) + vbCrLf + vbCrLf + QString::fromUtf8(e.what())
+                       : serverFailureText(QString::fromUtf8(e.what())),
+               MsgButtons::OK, MsgIcon::Warning, Caption());
         return Check::Failed;
     }
 }

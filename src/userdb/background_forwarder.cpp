@@ -87,7 +87,11 @@ void BackgroundForwarder::startPass() {
             if (!m_server) {
                 m_server = createClassroomServer(m_connection);
             }
-            const ForwardResult result = forwardScores(m_path, *m_server);
+            const ForwardResult result = forwardScores(m_path, *m_server, sessionTokens());
+            // A session the server ended: that student's rows wait for their next login here.
+            for (const std::string& name : result.ended) {
+                forgetSession(name);
+            }
             retry = result.failed;
         } catch (const std::exception&) {
             // A file locked for long or a module that is missing: tried again later.

@@ -8,6 +8,7 @@
 // service file or ~/.pgpass, never from the program folder.
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,15 @@ std::unique_ptr<ClassroomServer> createClassroomServer(const QString& connection
 // A user database on the server named by `connection` (connected at its first call).
 class UserDatabase;
 std::unique_ptr<UserDatabase> makeClassroomDatabase(const QString& connection);
+
+// The session tokens of the students logged in on this machine during this run, by folded full
+// name (the forwarder sends each student's rows with theirs). Safe from any thread.
+void rememberSession(const std::string& nameKey, const std::string& token);
+void forgetSession(const std::string& nameKey);
+void moveSession(const std::string& from, const std::string& to);
+std::string sessionOf(const std::string& nameKey);  // "" when none
+std::map<std::string, std::string> sessionTokens();
+void forgetSessions();
 
 // Names and passwords as the server compares them: case folded as the login folds it.
 std::string folded(const QString& text);

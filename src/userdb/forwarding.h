@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,47 @@
 
 namespace lrv::userdb {
 
-// Every score row of Users.dat at `path`, ready to travel; the file is only read.
-std::vector<ServerScore> readScoreRows(const QString& path);
+// The session tokens of the students logged in on this machine, by folded full name. A row
+// travels only with its student's token; the rows of anyone else wait in Users.dat for that
+// student's next login here.
+using SessionTokens = std::map<std::string, std::string>;
+
+// One row of the file as the import reports it, or as a row set aside.
+struct RowNote {
+    std::string table;  // tblscores or tblAnswers
+    long long localKey = 0;
+    QString reason;
+};
+
+// Every score row of Users.dat at `path`, ready to travel, with its student's folded name;
+// the file is only read. Rows that cannot be read are noted in `unreadable`.
+struct ScoreRow {
+    long long localKey = 0;
+    std::string nameKey;
+    ServerScore score;
+};
+struct AnswerRow {
+    long long localKey = 0;
+    std::string nameKey;
+    ServerAnswer answer;
+};
+std::vector<ScoreRow> readScoreRows(const QString& path, std::vector<RowNote>& unreadable);
 // Every answer row (tblAnswers) of that file; none when the file has no such table.
-std::vector<ServerAnswer> readAnswerRows(const QString& path);
+std::vector<AnswerRow> readAnswerRows(const QString& path, std::vector<RowNote>& unreadable);
+
+// Why the server would refuse `row` (a NUL, text that is not UTF-8, a text beyond its bound);
+// "" when it is fit to send.
+QString unfitReason(const ServerScore& row);
+QString unfitReason(const ServerAnswer& row);
 
 struct ForwardResult {
     int sent = 0;          // stored by the server now
     int alreadyThere = 0;  // the server had them (a repeat after a crash, or an import)
-    int unknown = 0;       // of a profile the server does not know: kept, tried again later
+    int waiting = 0;       // of a student with no session here: kept, sent after their login
+    int refused = 0;       // set aside now, each with its reason
     bool failed = false;   // the server could not be reached; the rest waits for the next pass
     QString error;
+    std::vector<std::string> ended;  // names whose token the server no longer knows
 };
 
 // Rows sent in one server statement and transaction. Large enough that a pass after days
@@ -37,12 +68,23 @@ struct ForwardResult {
 // stays short.
 inline constexpr int kForwardBatchRows = 100;
 
-// Sends every score row and then every answer row of `path` not marked yet, in stored order,
-// `batchRows` at a time, each batch in one server transaction; then marks what the server
-// committed, in one local transaction (also when the server failed midway). `afterSend` runs
-// after each batch is sent, before anything of the pass is marked (a test seam for crashes).
+// Sends every score row and then every answer row of `path` that is neither marked sent nor
+// set aside, in stored order, `batchRows` at a time, each batch in one server transaction;
+// then marks what the server committed, in one local transaction (also when the server failed
+// midway). A row that cannot be read, does not fit, or that the server refuses is set aside
+// (table tblForwardRefused, with the reason) and the others go on. `afterSend` runs after each
+// batch is sent, before anything of the pass is marked (a test seam for crashes).
 ForwardResult forwardScores(const QString& path, ClassroomServer& server,
+                            const SessionTokens& tokens,
                             const std::function<void()>& afterSend = {},
                             int batchRows = kForwardBatchRows);
+
+// The rows set aside so far, with the reasons.
+std::vector<RowNote> setAsideRows(const QString& path);
+
+// Moves the rows of `formerName` not sent yet, written before `renamedAt` (seconds since 1970,
+// UTC), to `newName`: the student was renamed on another machine.
+void carryRenamedRows(const QString& path, const std::string& formerName,
+                      const std::string& newName, long long renamedAt);
 
 }  // namespace lrv::userdb

@@ -1,6 +1,6 @@
 // Answers per phrase in classroom mode: forwarded with the scores exactly once (also across a
 // stopped server and a forwarding process killed between sending and marking), read back one
-// student at a time with that student's password (or the administrator's), carried by a rename
+// student at a time with that student's session token, carried by a rename
 // and kept by clearing, and the review set of a student read from the server, or from the
 // machine's own rows while the server cannot be reached.
 
@@ -28,9 +28,11 @@ protected:
         ClassroomTest::SetUp();
         seedUsers({{"Ada", "Admin", "key", 1}});
         auto c = client();
-        c->addProfile("Ada", "Admin", "ADA ADMIN", "KEY", 1);
-        ben = c->addProfile("Ben", "Brown", "BEN BROWN", "BENPW", 2);
-        c->addProfile("Cleo", "Open", "CLEO OPEN", "", 3);
+        ada = c->addProfile("Ada", "Admin", "KEY", 1);
+        ben = c->addProfile("Ben", "Brown", "BENPW", 2);
+        cleo = c->addProfile("Cleo", "Open", "", 3);
+        makeAdministrator(QStringLiteral("Ada Admin"));
+        tokens["BEN BROWN"] = logIn(ben, "BENPW");
     }
     void TearDown() override {
         userdb::resetCurrent();
@@ -67,7 +69,9 @@ protected:
         return keys;
     }
 
+    long long ada = 0;
     long long ben = 0;
+    long long cleo = 0;
     static constexpr review::LocalSeconds kNow = 1797076800;  // 2026-12-12 12:00
 };
 
@@ -77,10 +81,10 @@ TEST_F(ClassroomAnswersTest, AnswersTravelWithTheScoresOnceAndStayInTheFile) {
     addLocalAnswers(3);
     addLocalAnswers(1, "home.sub", "Nobody Known");
     auto c = client();
-    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_FALSE(r.failed) << r.error.toStdString();
     EXPECT_EQ(r.sent, 4);
-    EXPECT_EQ(r.unknown, 1);
+    EXPECT_EQ(r.waiting, 1);
     EXPECT_EQ(marked("tblAnswers"), 3);
     EXPECT_EQ(serverAnswers(), 3);
     EXPECT_EQ(server().sql(QStringLiteral("SELECT t_name || '|' || subject_file || '|' || phrase "
@@ -88,7 +92,7 @@ TEST_F(ClassroomAnswersTest, AnswersTravelWithTheScoresOnceAndStayInTheFile) {
                                           "n_time FROM lorvanta.answers ORDER BY id DESC LIMIT 1"),
                            database),
               "Ben Brown|food.sub|3|false|2026-12-10|09:00:03");
-    r = userdb::forwardScores(usersPath(), *c);
+    r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_EQ(r.sent, 0);
     EXPECT_EQ(r.alreadyThere, 0);
     EXPECT_EQ(serverAnswers(), 3);
@@ -104,7 +108,7 @@ TEST_F(ClassroomAnswersTest, AServerStoppedAmongTheAnswersLosesNothingAndDoubles
     auto c = client();
     int sends = 0;
     userdb::ForwardResult r = userdb::forwardScores(
-        usersPath(), *c,
+        usersPath(), *c, tokens,
         [&] {
             if (++sends == 2) {  // the score, then the first two answers (batches of 2)
                 server().stopImmediately();
@@ -114,7 +118,7 @@ TEST_F(ClassroomAnswersTest, AServerStoppedAmongTheAnswersLosesNothingAndDoubles
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(marked("tblAnswers"), 2);
     server().start();
-    r = userdb::forwardScores(usersPath(), *c, {}, 2);
+    r = userdb::forwardScores(usersPath(), *c, tokens, {}, 2);
     EXPECT_FALSE(r.failed) << r.error.toStdString();
     EXPECT_EQ(r.sent, 4);
     EXPECT_EQ(serverAnswers(), 6);
@@ -134,7 +138,7 @@ TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSen
     EXPECT_EQ(marked("tblAnswers"), 0);
 
     auto c = client();
-    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_EQ(r.alreadyThere, 5);
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(serverAnswers(), 5);
@@ -145,40 +149,38 @@ TEST_F(ClassroomAnswersTest, AProcessKilledBetweenSendingAnAnswerAndMarkingItSen
     EXPECT_EQ(serverScores(), 1);
 }
 
-TEST_F(ClassroomAnswersTest, OneStudentsAnswersNeedThatStudentsPasswordOrTheAdministrators) {
+// Whose answers a read gives is the server's to say: the token's student's, and none without a
+// session (an empty token, one made up, one of a profile cleared away).
+TEST_F(ClassroomAnswersTest, OneStudentsAnswersNeedThatStudentsSession) {
     auto c = client();
-    c->addAnswer({"k1", "BEN BROWN", "Ben Brown", "food.sub", 4, true, "2026-12-10", "09:00:00"});
-    c->addAnswer({"k2", "CLEO OPEN", "Cleo Open", "home.sub", 5, false, "2026-12-10", "09:00:00"});
+    const std::string benToken = tokens["BEN BROWN"];
+    const std::string cleoToken = logIn(cleo, "");
+    c->addAnswer({"k1", benToken, "food.sub", 4, true, "2026-12-10", "09:00:00"});
+    c->addAnswer({"k2", cleoToken, "home.sub", 5, false, "2026-12-10", "09:00:00"});
     struct Case {
-        const char* nameKey;
-        const char* password;
-        bool allowed;
+        std::string token;
+        const char* file;  // nullptr: not allowed
     };
     const Case cases[] = {
-        {"BEN BROWN", "BENPW", true},   // the student's own
-        {"BEN BROWN", "KEY", true},     // the administrator's
-        {"BEN BROWN", "", false},       // another student's (Cleo has none)
-        {"BEN BROWN", "benpw", false},  // passwords arrive folded; this is not Ben's
-        {"CLEO OPEN", "", true},        // a profile without a password
-        {"NOBODY", "", false},          // no such student
-        {"NOBODY", "KEY", true},        // the administrator sees nothing there
+        {benToken, "food.sub"},
+        {cleoToken, "home.sub"},
+        {"", nullptr},
+        {std::string(64, 'a'), nullptr},
+        {benToken.substr(0, 63) + (benToken.back() == '0' ? "1" : "0"), nullptr},
     };
     for (const Case& t : cases) {
-        SCOPED_TRACE(std::string(t.nameKey) + " / " + t.password);
+        SCOPED_TRACE(t.token);
         try {
-            const auto lines = c->studentAnswers(t.nameKey, t.password);
-            EXPECT_TRUE(t.allowed);
-            for (const auto& line : lines) {
-                EXPECT_EQ(line.subjectFile,
-                          std::string(t.nameKey) == "BEN BROWN" ? "food.sub" : "home.sub");
-            }
-            EXPECT_EQ(lines.size(), std::string(t.nameKey) == "NOBODY" ? 0u : 1u);
+            const auto lines = c->studentAnswers(t.token);
+            ASSERT_NE(t.file, nullptr);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].subjectFile, t.file);
         } catch (const ServerError& e) {
-            EXPECT_FALSE(t.allowed) << e.what();
+            EXPECT_EQ(t.file, nullptr) << e.what();
             EXPECT_EQ(e.kind(), ServerError::Kind::NotAllowed) << e.what();
         }
     }
-    const auto own = c->studentAnswers("BEN BROWN", "BENPW");
+    const auto own = c->studentAnswers(benToken);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].phrase, 4);
     EXPECT_TRUE(own[0].right);
@@ -188,12 +190,12 @@ TEST_F(ClassroomAnswersTest, OneStudentsAnswersNeedThatStudentsPasswordOrTheAdmi
 TEST_F(ClassroomAnswersTest, ARenameCarriesTheAnswersAndClearingKeepsThemInTheCopy) {
     addLocalAnswers(2);
     auto c = client();
-    userdb::forwardScores(usersPath(), *c);
-    ASSERT_TRUE(c->updateProfile(ben, "BENPW", "Benjamin", "Brown", "BENJAMIN BROWN", "BENPW", 2));
+    userdb::forwardScores(usersPath(), *c, tokens);
+    ASSERT_TRUE(c->updateProfile(ben, "BENPW", "Benjamin", "Brown", "BENPW", 2));
     EXPECT_EQ(serverAnswers(QStringLiteral("t_name = 'Benjamin Brown'")), 2);
-    EXPECT_EQ(c->studentAnswers("BENJAMIN BROWN", "BENPW").size(), 2u);
+    EXPECT_EQ(c->studentAnswers(tokens["BEN BROWN"]).size(), 2u);
 
-    const std::string copy = c->clearAll("KEY");
+    const std::string copy = c->clearAll(logIn(ada, "KEY"));
     EXPECT_EQ(serverAnswers(), 0);
     EXPECT_EQ(server().sql(QStringLiteral("SELECT count(*) FROM lorvanta.%1_answers")
                                .arg(QString::fromStdString(copy)),
@@ -205,27 +207,28 @@ TEST_F(ClassroomAnswersTest, TheReviewSetComesFromTheServerAndFromTheFileWhileIt
     // This machine knows one answer of Ben; the server has those of his other machine.
     addLocalAnswers(1, "local.sub");
     auto c = client();
-    c->addAnswer({"a", "BEN BROWN", "Ben Brown", "food.sub", 7, false, "2026-12-09", "10:00:00"});
-    c->addAnswer({"b", "BEN BROWN", "Ben Brown", "food.sub", 3, false, "2026-12-11", "10:00:00"});
+    const std::string benToken = tokens["BEN BROWN"];
+    c->addAnswer({"a", benToken, "food.sub", 7, false, "2026-12-09", "10:00:00"});
+    c->addAnswer({"b", benToken, "food.sub", 3, false, "2026-12-11", "10:00:00"});
     // Right once: box 2, due a day later, 2026-12-12 23:00 (after kNow).
-    c->addAnswer({"c", "BEN BROWN", "Ben Brown", "home.sub", 2, true, "2026-12-11", "23:00:00"});
-    c->addAnswer({"d", "CLEO OPEN", "Cleo Open", "home.sub", 9, false, "2026-12-09", "10:00:00"});
+    c->addAnswer({"c", benToken, "home.sub", 2, true, "2026-12-11", "23:00:00"});
+    c->addAnswer({"d", logIn(cleo, ""), "home.sub", 9, false, "2026-12-09", "10:00:00"});
 
     userdb::resetCurrent();
     userdb::current();
-    userdb::setSessionPassword(QStringLiteral("benpw"));
+    userdb::rememberSession("BEN BROWN", benToken);
     const std::string users = usersPath().toStdString();
     review::ReviewList list = review::duePhrases(users, "Ben Brown", kNow, 10);
     EXPECT_EQ(dueOf(list), (std::vector<std::string>{"food.sub:7", "food.sub:3"}));
     ASSERT_TRUE(list.nextDue.has_value());
     EXPECT_EQ(*list.nextDue, review::localSeconds(2026, 12, 12, 23 * 3600));
 
-    // A password that is not Ben's reads this machine's own rows instead.
-    userdb::setSessionPassword(QString());
+    // Without Ben's session this machine's own rows are read instead.
+    userdb::forgetSession("BEN BROWN");
     EXPECT_EQ(dueOf(review::duePhrases(users, "Ben Brown", kNow, 10)),
               std::vector<std::string>{"local.sub:1"});
 
-    userdb::setSessionPassword(QStringLiteral("benpw"));
+    userdb::rememberSession("BEN BROWN", benToken);
     server().stopImmediately();
     list = review::duePhrases(users, "Ben Brown", kNow, 10);
     server().start();

@@ -52,7 +52,9 @@ void ClassroomTest::SetUp() {
     QFile::link(QStringLiteral(LRV_TEST_PROGRAM_DIR "/lib"), programDir + QStringLiteral("lib"));
     database = QStringLiteral("class%1").arg(++g_databases);
     server().sql(QStringLiteral("CREATE DATABASE %1").arg(database));
-    client(server().superConnection(database))->initialise();
+    client(server().superConnection(database))->initialise("");
+    tokens.clear();
+    userdb::forgetSessions();
     useServer(machineConnection());
 }
 
@@ -68,6 +70,16 @@ void ClassroomTest::useServer(const QString& connection) {
 
 std::unique_ptr<userdb::ClassroomServer> ClassroomTest::client(const QString& connection) const {
     return userdb::createClassroomServer(connection.isEmpty() ? machineConnection() : connection);
+}
+
+std::string ClassroomTest::logIn(long long id, const std::string& password) const {
+    const std::optional<std::string> token = client()->logIn(id, password);
+    EXPECT_TRUE(token.has_value()) << id;
+    return token.value_or(std::string());
+}
+
+void ClassroomTest::makeAdministrator(const QString& name) const {
+    client(server().superConnection(database))->initialise(name.toStdString());
 }
 
 void ClassroomTest::addLocalScore(const QString& name, const QString& activity,
@@ -95,7 +107,7 @@ void ClassroomTest::forwardKilledAfter(int sends, int batchRows) {
         auto c = client();
         int sent = 0;
         userdb::forwardScores(
-            usersPath(), *c,
+            usersPath(), *c, tokens,
             [&] {
                 if (++sent == sends) {
                     ::kill(::getpid(), SIGKILL);

@@ -10,6 +10,7 @@
 
 #include "../profiles/profiles_fixture.h"
 #include "pg_server.h"
+#include "userdb/forwarding.h"
 #include "userdb/server/classroom_server.h"
 
 namespace lrv::test {
@@ -25,10 +26,17 @@ protected:
     void useServer(const QString& connection);
     std::unique_ptr<userdb::ClassroomServer> client(const QString& connection = QString()) const;
 
+    // Logs profile `id` in with `password` (folded) and returns its session token; fails the
+    // test when the password is refused.
+    std::string logIn(long long id, const std::string& password) const;
+    // Makes the profile of `name` ("First Last") the administrator, as the owner does.
+    void makeAdministrator(const QString& name) const;
+
     // Adds a score row to the machine's Users.dat as an activity does.
     void addLocalScore(const QString& name, const QString& activity, const QString& subject,
                        const QString& textScore);
-    // Forwards the machine's Users.dat in a child process, `batchRows` rows a batch, killed with
+    // Forwards the machine's Users.dat (with `tokens`) in a child process, `batchRows` rows a
+    // batch, killed with
     // SIGKILL right after its `sends`-th batch reached the server (before anything is marked).
     void forwardKilledAfter(int sends, int batchRows);
     // The single number `sql` reads from the machine's Users.dat (a count).
@@ -37,6 +45,8 @@ protected:
     long long serverScores(const QString& condition = QStringLiteral("true")) const;
 
     QString database;
+    // The sessions of the students logged in on the test's machine, by folded name.
+    userdb::SessionTokens tokens;
     static inline const QString kMachinePassword = QStringLiteral("class-pass");
 };
 

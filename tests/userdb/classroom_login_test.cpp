@@ -24,10 +24,14 @@ protected:
     void SetUp() override {
         ClassroomTest::SetUp();
         auto c = client();
-        c->addProfile("Ada", "Admin", "ADA ADMIN", "KEY", 3);
-        c->addProfile("Ben", "Brown", "BEN BROWN", "BENPW", 4);
-        c->addProfile("Cy", "Open", "CY OPEN", "", 5);
+        ada = c->addProfile("Ada", "Admin", "KEY", 3);
+        ben = c->addProfile("Ben", "Brown", "BENPW", 4);
+        cy = c->addProfile("Cy", "Open", "", 5);
+        makeAdministrator(QStringLiteral("Ada Admin"));
     }
+    long long ada = 0;
+    long long ben = 0;
+    long long cy = 0;
     static int entryNamed(const FrmLogin& login, const QString& name) {
         for (int i = 1; i <= login.ListView1->count(); ++i) {
             if (login.ListView1->text(i) == name) {
@@ -71,6 +75,28 @@ TEST_F(ClassroomLoginTest, ProfilesComeFromTheServerAndPasswordsAreCheckedThere)
     EXPECT_TRUE(port.messages().empty());
 }
 
+// After five wrong passwords the server makes the profile wait: the login says so in its own
+// words, not that the server could not be reached.
+TEST_F(ClassroomLoginTest, TooManyWrongPasswordsSayHowLongToWait) {
+    FrmLogin& login = FrmLogin::get();
+    login.Show();
+    for (int i = 0; i < 5; ++i) {
+        expectNotice();
+        logInAs(login, QStringLiteral("Ben Brown"), QStringLiteral("guess%1").arg(i));
+    }
+    EXPECT_TRUE(port.messages().empty());
+    port.answerNext(MsgAnswer::OK);
+    logInAs(login, QStringLiteral("Ben Brown"), QStringLiteral("benpw"));
+    EXPECT_TRUE(CurrentUser.isEmpty());
+    ASSERT_EQ(port.messages().size(), 1u);
+    const QString shown = port.messages()[0].request.text;
+    EXPECT_TRUE(shown.startsWith(caption(39))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Too many wrong passwords for this profile: try "
+                                              "again in 30 seconds.")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(caption(189))) << shown.toStdString();
+}
+
 TEST_F(ClassroomLoginTest, AnUnreachableServerSaysWhichAndWhyAndOffersThisMachinesProfiles) {
     seedUsers({{"Local", "Only", "", 1}});
     const int nowhere = test::PgServer::unusedPort();
@@ -99,7 +125,7 @@ TEST_F(ClassroomLoginTest, AnUnreachableServerSaysWhichAndWhyAndOffersThisMachin
 TEST_F(ClassroomLoginTest, ANameAnotherMachineTookAMomentAgoGetsCaption42) {
     FrmLogin& login = FrmLogin::get();
     login.Show();
-    client()->addProfile("Dee", "Dot", "DEE DOT", "", 1);  // another machine, just now
+    client()->addProfile("Dee", "Dot", "", 1);  // another machine, just now
     expectModal(QStringLiteral("frmNewUser"), [this](Form& form) {
         auto& profile = static_cast<FrmNewUser&>(form);
         profile.txtFirst->setText(QStringLiteral("dee"));
@@ -122,12 +148,11 @@ TEST_F(ClassroomLoginTest, ANameAnotherMachineTookAMomentAgoGetsCaption42) {
 
 TEST_F(ClassroomLoginTest, TheAdministratorsViewerShowsTheWholeClass) {
     auto c = client();
-    c->addScore(
-        {"a", "BEN BROWN", "Ben Brown", "Quiz", "Greetings", "8/10", {}, "2026-12-13", "09:00:00"});
-    c->addScore(
-        {"b", "CY OPEN", "Cy Open", "Quiz", "Greetings", {}, "6", "2026-12-13", "09:05:00"});
-    c->addScore(
-        {"c", "CY OPEN", "Cy Open", "Flashcards", "Food", {}, "9", "2026-12-13", "09:10:00"});
+    const std::string benToken = logIn(ben, "BENPW");
+    const std::string cyToken = logIn(cy, "");
+    c->addScore({"a", benToken, "Quiz", "Greetings", "8/10", {}, "2026-12-13", "09:00:00"});
+    c->addScore({"b", cyToken, "Quiz", "Greetings", {}, "6", "2026-12-13", "09:05:00"});
+    c->addScore({"c", cyToken, "Flashcards", "Food", {}, "9", "2026-12-13", "09:10:00"});
     FrmLogin& login = FrmLogin::get();
     login.Show();
     logInAs(login, QStringLiteral("Ada Admin"), QStringLiteral("key"));
@@ -174,10 +199,13 @@ TEST_F(ClassroomLoginTest, ScreenshotOfAClassInTheScoreViewer) {
     for (const char* name : students) {
         face += 5;
         const QString full = QString::fromLatin1(name);
-        c->addProfile(full.section(QLatin1Char(' '), 0, 0).toStdString(),
-                      full.section(QLatin1Char(' '), 1).toStdString(), userdb::folded(full), "",
-                      face);
+        const long long id = c->addProfile(full.section(QLatin1Char(' '), 0, 0).toStdString(),
+                                           full.section(QLatin1Char(' '), 1).toStdString(), "",
+                                           face);
+        tokens[userdb::folded(full)] = logIn(id, "");
     }
+    tokens["BEN BROWN"] = logIn(ben, "BENPW");
+    tokens["CY OPEN"] = logIn(cy, "");
     const char* names[] = {"Ben Brown", "Cy Open",   "Dana Fox",
                            "Eli Grant", "Femi Hart", "Gus Ives"};
     int row = 0;
@@ -187,8 +215,7 @@ TEST_F(ClassroomLoginTest, ScreenshotOfAClassInTheScoreViewer) {
                 ++row;
                 c->addScore(
                     {"s" + std::to_string(row),
-                     userdb::folded(QString::fromLatin1(name)),
-                     name,
+                     tokens[userdb::folded(QString::fromLatin1(name))],
                      activity,
                      subject,
                      std::to_string(3 + row * 7 % 8) + "/10",
@@ -223,7 +250,7 @@ TEST_F(ClassroomLoginTest, ScreenshotOfAClassInTheScoreViewer) {
 }
 
 TEST_F(ClassroomLoginTest, TheViewerOfAStudentWithoutTheAdministratorsPasswordShowsNothing) {
-    client()->addScore({"a", "BEN BROWN", "Ben Brown", "Quiz", "Greetings", "8/10", {}, {}, {}});
+    client()->addScore({"a", logIn(ben, "BENPW"), "Quiz", "Greetings", "8/10", {}, {}, {}});
     FrmLogin& login = FrmLogin::get();
     login.Show();
     logInAs(login, QStringLiteral("Ben Brown"), QStringLiteral("benpw"));

@@ -54,7 +54,7 @@ TEST_F(ClassroomServerTest, InitSaysWhatItDidAndASecondRunChangesNothing) {
     QString output;
     ASSERT_EQ(command(QStringLiteral("--classroom-init"), {connection}, output), 0)
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Created the schema \"lorvanta\" (version 2)")))
+    EXPECT_TRUE(output.contains(QStringLiteral("Created the schema \"lorvanta\" (version 3)")))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("lorvanta_client")));
     ASSERT_EQ(command(QStringLiteral("--classroom-init"), {connection}, output), 0);
@@ -86,36 +86,41 @@ TEST_F(ClassroomServerTest, InitUpgradesAServerOfTheFirstVersionAndRefusesANewer
     ASSERT_EQ(command(QStringLiteral("--classroom-init"), {server().superConnection(old)}, output),
               0)
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("from version 1 to version 2")))
+    EXPECT_TRUE(output.contains(QStringLiteral("from version 1 to version 3")))
         << output.toStdString();
     auto c = client(machine);
-    ASSERT_EQ(c->listProfiles().size(), 1u);
+    // The profile of a server set up before stays its administrator.
+    const auto listed = c->listProfiles();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].administrator);
     EXPECT_TRUE(c->checkPassword(1, "KEY"));
-    EXPECT_EQ(c->addAnswer(
-                  {"k", "ADA ADMIN", "Ada Admin", "food.sub", 1, true, "2026-12-10", "09:00:00"}),
+    const std::string token = c->logIn(1, "KEY").value_or("");
+    EXPECT_EQ(c->addAnswer({"k", token, "food.sub", 1, true, "2026-12-10", "09:00:00"}),
               userdb::AddScoreResult::Stored);
-    EXPECT_EQ(c->studentAnswers("ADA ADMIN", "KEY").size(), 1u);
+    EXPECT_EQ(c->studentAnswers(token).size(), 1u);
+    EXPECT_EQ(c->students(token).size(), 1u);
     ASSERT_EQ(command(QStringLiteral("--classroom-init"), {server().superConnection(old)}, output),
               0);
     EXPECT_TRUE(output.contains(QStringLiteral("nothing was changed"))) << output.toStdString();
 
     // A server newer than this program is left as it is.
     server().sql(
-        QStringLiteral("UPDATE lorvanta.settings SET value = '3' WHERE name = 'schema_version'"),
+        QStringLiteral("UPDATE lorvanta.settings SET value = '4' WHERE name = 'schema_version'"),
         old);
     EXPECT_NE(command(QStringLiteral("--classroom-init"), {server().superConnection(old)}, output),
               0);
-    EXPECT_TRUE(output.contains(QStringLiteral("is of version 3"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("is of version 4"))) << output.toStdString();
     EXPECT_EQ(server().sql(QStringLiteral("SELECT count(*) FROM lorvanta.answers"), old), "1");
 }
 
 TEST_F(ClassroomServerTest, TheMachinesRoleReadsNoTableAndNoScoresWithoutTheAdministrator) {
     auto c = client();
-    c->addProfile("Ada", "Admin", "ADA ADMIN", "KEY", 3);
-    const long long ben = c->addProfile("Ben", "Brown", "BEN BROWN", "", 4);
+    const long long ada = c->addProfile("Ada", "Admin", "KEY", 3);
+    const long long ben = c->addProfile("Ben", "Brown", "", 4);
     ASSERT_GT(ben, 0);
-    userdb::ServerScore score{"k1",   "BEN BROWN", "Ben Brown", "Quiz", "Greetings",
-                              "8/10", {},          {},          {}};
+    makeAdministrator(QStringLiteral("Ada Admin"));
+    const std::string benToken = logIn(ben, "");
+    userdb::ServerScore score{"k1", benToken, "Quiz", "Greetings", "8/10", {}, {}, {}};
     ASSERT_EQ(c->addScore(score), userdb::AddScoreResult::Stored);
 
     const QString as = machineConnection();
@@ -133,13 +138,13 @@ TEST_F(ClassroomServerTest, TheMachinesRoleReadsNoTableAndNoScoresWithoutTheAdmi
                                              "lorvanta.list_profiles() l"),
                               &listed),
               "");
-    EXPECT_EQ(listed, "(1,Ada,Admin,3);(2,Ben,Brown,4)");
-    // Scores need the administrator's password, checked on the server.
-    EXPECT_EQ(failureOf([&] { c->scores("WRONG", 0, "Ben Brown", "Quiz"); }),
+    EXPECT_EQ(listed, "(1,Ada,Admin,3,t);(2,Ben,Brown,4,f)");
+    // Scores need the administrator's session; a student's is not enough.
+    EXPECT_EQ(failureOf([&] { c->scores(benToken, 0, "Ben Brown", "Quiz"); }),
               ServerError::Kind::NotAllowed);
     EXPECT_EQ(failureOf([&] { c->students(""); }), ServerError::Kind::NotAllowed);
-    EXPECT_EQ(failureOf([&] { c->clearAll("KE"); }), ServerError::Kind::NotAllowed);
-    const auto lines = c->scores("KEY", 0, "Ben Brown", "Quiz");
+    EXPECT_EQ(failureOf([&] { c->clearAll("KEY"); }), ServerError::Kind::NotAllowed);
+    const auto lines = c->scores(logIn(ada, "KEY"), 0, "Ben Brown", "Quiz");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].first, "Greetings");
     EXPECT_EQ(lines[0].textScore, "8/10");
@@ -147,10 +152,8 @@ TEST_F(ClassroomServerTest, TheMachinesRoleReadsNoTableAndNoScoresWithoutTheAdmi
 
 TEST_F(ClassroomServerTest, PasswordsAreSaltedHashesComparedAsTheLoginCompares) {
     auto c = client();
-    const long long a = c->addProfile("Ana", "Ruiz", userdb::folded(QStringLiteral("Ana Ruiz")),
-                                      userdb::folded(QStringLiteral("Straße")), 1);
-    const long long b =
-        c->addProfile("Bo", "Lee", "BO LEE", userdb::folded(QStringLiteral("Straße")), 1);
+    const long long a = c->addProfile("Ana", "Ruiz", userdb::folded(QStringLiteral("Straße")), 1);
+    const long long b = c->addProfile("Bo", "Lee", userdb::folded(QStringLiteral("Straße")), 1);
     const std::string hashA = server().sql(
         QStringLiteral("SELECT password_hash FROM lorvanta.profiles WHERE id = %1").arg(a),
         database);
@@ -170,21 +173,21 @@ TEST_F(ClassroomServerTest, PasswordsAreSaltedHashesComparedAsTheLoginCompares) 
             << t.typed;
     }
     // A profile without a password takes an empty box only; an unknown key nothing.
-    const long long open = c->addProfile("Cy", "Open", "CY OPEN", "", 2);
+    const long long open = c->addProfile("Cy", "Open", "", 2);
     EXPECT_TRUE(c->checkPassword(open, ""));
     EXPECT_FALSE(c->checkPassword(open, "X"));
     EXPECT_FALSE(c->checkPassword(999, ""));
     // Editing needs the old password; a wrong one changes nothing.
-    EXPECT_FALSE(c->updateProfile(a, "WRONG", "Eve", "Ruiz", "EVE RUIZ", "", 5));
+    EXPECT_FALSE(c->updateProfile(a, "WRONG", "Eve", "Ruiz", "", 5));
     EXPECT_TRUE(c->updateProfile(a, userdb::folded(QStringLiteral("strasse")), "Ana", "Ruiz",
-                                 "ANA RUIZ", "NEU", 6));
+                                 "NEU", 6));
     EXPECT_TRUE(c->checkPassword(a, "NEU"));
-    EXPECT_THROW(c->updateProfile(a, "NEU", "Bo", "Lee", "BO LEE", "NEU", 6), ServerError);
+    EXPECT_THROW(c->updateProfile(a, "NEU", "Bo", "Lee", "NEU", 6), ServerError);
 }
 
 TEST_F(ClassroomServerTest, TheSameNameFromTwoMachinesAtOnceSucceedsOnce) {
     for (int round = 0; round < 5; ++round) {
-        const std::string key = "PAT KIM " + std::to_string(round);
+        const std::string last = "Kim" + std::to_string(round);
         auto first = client();
         auto second = client();
         first->connect();
@@ -194,7 +197,7 @@ TEST_F(ClassroomServerTest, TheSameNameFromTwoMachinesAtOnceSucceedsOnce) {
         std::mutex m;
         auto make = [&](userdb::ClassroomServer& c) {
             try {
-                c.addProfile("Pat", "Kim", key, "", 1);
+                c.addProfile("Pat", last, "", 1);
                 std::lock_guard lock(m);
                 ++made;
             } catch (const ServerError& e) {
@@ -211,13 +214,12 @@ TEST_F(ClassroomServerTest, TheSameNameFromTwoMachinesAtOnceSucceedsOnce) {
     }
 }
 
-TEST_F(ClassroomServerTest, AScoreNeedsAKnownProfileAndIsStoredOnce) {
+TEST_F(ClassroomServerTest, AScoreNeedsASessionAndIsStoredOnce) {
     auto c = client();
-    c->addProfile("Ada", "Admin", "ADA ADMIN", "", 1);
-    userdb::ServerScore s{"key-1", "NOBODY", "No Body", "Quiz", "Food", {}, "5", {}, {}};
-    EXPECT_EQ(c->addScore(s), userdb::AddScoreResult::UnknownProfile);
-    s.nameKey = "ADA ADMIN";
-    s.name = "Ada Admin";
+    const long long ada = c->addProfile("Ada", "Admin", "", 1);
+    userdb::ServerScore s{"key-1", "", "Quiz", "Food", {}, "5", {}, {}};
+    EXPECT_EQ(c->addScore(s), userdb::AddScoreResult::NoSession);
+    s.token = logIn(ada, "");
     EXPECT_EQ(c->addScore(s), userdb::AddScoreResult::Stored);
     EXPECT_EQ(c->addScore(s), userdb::AddScoreResult::AlreadyThere);
     EXPECT_EQ(serverScores(), 1);
@@ -228,18 +230,17 @@ TEST_F(ClassroomServerTest, AScoreNeedsAKnownProfileAndIsStoredOnce) {
 // within the batch included.
 TEST_F(ClassroomServerTest, ABatchOfScoresArrivesRowByRowAsItWasSent) {
     auto c = client();
-    c->addProfile("Ada", "Admin", "ADA ADMIN", "", 1);
+    const std::string ada = logIn(c->addProfile("Ada", "Admin", "", 1), "");
     using Opt = std::optional<std::string>;
     const std::vector<userdb::ServerScore> rows = {
-        {"b1", "ADA ADMIN", "Ada Admin", "Quiz", "Food", Opt(), "NULL", "", "{a,b}"},
-        {"b2", "NOBODY", "No Body", "Quiz", "Food", Opt(), "1", Opt(), Opt()},
-        {"b3", "ADA ADMIN", "Ada Admin", "Qu\\iz", "F\"o,o}d", "x\"y\\z", Opt(), "2026-12-13",
-         "a, b"},
-        {"b1", "ADA ADMIN", "Ada Admin", "Quiz", "Food", Opt(), "NULL", "", "{a,b}"},
+        {"b1", ada, "Quiz", "Food", Opt(), "NULL", "", "{a,b}"},
+        {"b2", "no-such-token", "Quiz", "Food", Opt(), "1", Opt(), Opt()},
+        {"b3", ada, "Qu\\iz", "F\"o,o}d", "x\"y\\z", Opt(), "2026-12-13", "a, b"},
+        {"b1", ada, "Quiz", "Food", Opt(), "NULL", "", "{a,b}"},
     };
     using R = userdb::AddScoreResult;
     EXPECT_EQ(c->addScores(rows),
-              (std::vector<R>{R::Stored, R::UnknownProfile, R::Stored, R::AlreadyThere}));
+              (std::vector<R>{R::Stored, R::NoSession, R::Stored, R::AlreadyThere}));
     EXPECT_EQ(server().sql(
                   QStringLiteral("SELECT string_agg(concat_ws('|', row_key, t_activity, t_subject, "
                                  "coalesce(text_score, '-'), coalesce(number_score, '-'), "
@@ -252,58 +253,54 @@ TEST_F(ClassroomServerTest, ABatchOfScoresArrivesRowByRowAsItWasSent) {
 
 TEST_F(ClassroomServerTest, NamesWithQuotesAndSqlTextAreStoredAsTheyAre) {
     auto c = client();
-    const std::string first = "O'Neil'); DROP TABLE lorvanta.scores; --";
+    const std::string first = "O'N'); DROP x; --";
     const std::string last = "\"Robert\" $$ \\";
-    const long long id = c->addProfile(
-        first, last, userdb::folded(QString::fromStdString(first + " " + last)), "", 1);
+    const long long id = c->addProfile(first, last, "", 1);
+    makeAdministrator(QString::fromStdString(first + " " + last));
     const auto listed = c->listProfiles();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].id, id);
     EXPECT_EQ(listed[0].firstName, first);
     EXPECT_EQ(listed[0].lastName, last);
-    userdb::ServerScore s{"q",
-                          userdb::folded(QString::fromStdString(first + " " + last)),
-                          first + " " + last,
-                          "Quiz'--",
-                          "Sub'ject",
-                          {},
-                          "1",
-                          {},
-                          {}};
+    const std::string token = logIn(id, "");
+    userdb::ServerScore s{"q", token, "Quiz'--", "Sub'ject", {}, "1", {}, {}};
     EXPECT_EQ(c->addScore(s), userdb::AddScoreResult::Stored);
     EXPECT_EQ(
         serverScores(QStringLiteral("t_name = %1")
                          .arg(QStringLiteral("$x$") + QString::fromStdString(first + " " + last) +
                               QStringLiteral("$x$"))),
         1);
-    const auto lines = c->scores("", 2, "Sub'ject", first + " " + last);
+    const auto lines = c->scores(token, 2, "Sub'ject", first + " " + last);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].first, "Quiz'--");
 }
 
 TEST_F(ClassroomServerTest, ClearingKeepsADatedCopyAndIsRefusedWhileAMachineWrites) {
     auto c = client();
-    c->addProfile("Ada", "Admin", "ADA ADMIN", "KEY", 1);
-    userdb::ServerScore s{"k", "ADA ADMIN", "Ada Admin", "Quiz", "Food", {}, "5", {}, {}};
+    const long long ada = c->addProfile("Ada", "Admin", "KEY", 1);
+    makeAdministrator(QStringLiteral("Ada Admin"));
+    const std::string key = logIn(ada, "KEY");
+    userdb::ServerScore s{"k", key, "Quiz", "Food", {}, "5", {}, {}};
     c->addScore(s);
     // Another machine in the middle of writing a score holds the shared lock.
     test::PgSession writer(server().superConnection(database));
     writer.exec("BEGIN; SELECT pg_advisory_xact_lock_shared(hashtext('lorvanta.scores'))");
     std::string text;
-    EXPECT_EQ(failureOf([&] { c->clearAll("KEY"); }, &text), ServerError::Kind::Busy);
+    EXPECT_EQ(failureOf([&] { c->clearAll(key); }, &text), ServerError::Kind::Busy);
     EXPECT_NE(text.find("nothing was cleared"), std::string::npos) << text;
     EXPECT_EQ(serverScores(), 1);
     writer.exec("COMMIT");
 
-    const std::string copy = c->clearAll("KEY");
+    const std::string copy = c->clearAll(key);
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^cleared_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d$"))
             .match(QString::fromStdString(copy))
             .hasMatch())
         << copy;
     EXPECT_EQ(serverScores(), 0);
+    // The administrator's profile stays (it is the owner's to change), the others go.
     EXPECT_EQ(server().sql(QStringLiteral("SELECT count(*) FROM lorvanta.profiles"), database),
-              "0");
+              "1");
     EXPECT_EQ(server().sql(QStringLiteral("SELECT count(*) FROM lorvanta.%1_scores")
                                .arg(QString::fromStdString(copy)),
                            database),
@@ -322,11 +319,11 @@ TEST_F(ClassroomServerTest, ClearingKeepsADatedCopyAndIsRefusedWhileAMachineWrit
 
 TEST_F(ClassroomServerTest, AServerThatCannotBeUsedGivesAClearMessageAndDoesNothing) {
     auto c = client();
-    c->addProfile("Ada", "Admin", "ADA ADMIN", "", 1);
+    c->addProfile("Ada", "Admin", "", 1);
     server().sql(QStringLiteral("CREATE DATABASE other_%1").arg(database));
-    client(server().superConnection(QStringLiteral("other_") + database))->initialise();
+    client(server().superConnection(QStringLiteral("other_") + database))->initialise("");
     server().sql(
-        QStringLiteral("UPDATE lorvanta.settings SET value = '3' WHERE name = 'schema_version'"),
+        QStringLiteral("UPDATE lorvanta.settings SET value = '4' WHERE name = 'schema_version'"),
         QStringLiteral("other_") + database);
     server().sql(QStringLiteral("CREATE DATABASE empty_%1").arg(database));
     const int serverPort = server().port();
@@ -346,7 +343,7 @@ TEST_F(ClassroomServerTest, AServerThatCannotBeUsedGivesAClearMessageAndDoesNoth
          ServerError::Kind::Unreachable, "Connection refused"},
         {server().tcpConnection(QStringLiteral("machine"), kMachinePassword,
                                 QStringLiteral("other_") + database),
-         ServerError::Kind::Schema, "is of version 3; this program works with version 2"},
+         ServerError::Kind::Schema, "is of version 4; this program works with version 3"},
         {server().tcpConnection(QStringLiteral("machine"), kMachinePassword,
                                 QStringLiteral("empty_") + database),
          ServerError::Kind::Schema, "--classroom-init"},
@@ -354,7 +351,7 @@ TEST_F(ClassroomServerTest, AServerThatCannotBeUsedGivesAClearMessageAndDoesNoth
     for (const Case& t : cases) {
         auto bad = client(t.connection);
         std::string text;
-        EXPECT_EQ(failureOf([&] { bad->addProfile("Eve", "X", "EVE X", "", 1); }, &text), t.kind)
+        EXPECT_EQ(failureOf([&] { bad->addProfile("Eve", "X", "", 1); }, &text), t.kind)
             << t.connection.toStdString();
         EXPECT_NE(text.find(t.says), std::string::npos)
             << t.connection.toStdString() << ": " << text;
@@ -368,7 +365,7 @@ TEST_F(ClassroomServerTest, AServerThatCannotBeUsedGivesAClearMessageAndDoesNoth
 
 TEST_F(ClassroomServerTest, ARestartOfTheServerIsSurvivedWithoutAFailure) {
     auto c = client();
-    c->addProfile("Ada", "Admin", "ADA ADMIN", "", 1);
+    c->addProfile("Ada", "Admin", "", 1);
     ASSERT_EQ(c->listProfiles().size(), 1u);
     server().stopImmediately();
     server().start();

@@ -11,6 +11,7 @@
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/recordset.h"
+#include "profiles/user_store.h"
 #include "userdb/background_forwarder.h"
 #include "userdb/classroom.h"
 #include "userdb/classroom_commands.h"
@@ -25,8 +26,11 @@ protected:
         ClassroomTest::SetUp();
         seedUsers({{"Ada", "Admin", "key", 1}});
         auto c = client();
-        c->addProfile("Ada", "Admin", "ADA ADMIN", "KEY", 1);
-        c->addProfile("Ben", "Brown", "BEN BROWN", "", 2);
+        ada = c->addProfile("Ada", "Admin", "KEY", 1);
+        ben = c->addProfile("Ben", "Brown", "", 2);
+        makeAdministrator(QStringLiteral("Ada Admin"));
+        tokens["ADA ADMIN"] = logIn(ada, "KEY");
+        tokens["BEN BROWN"] = logIn(ben, "");
     }
     void addScores(int count, const QString& name = QStringLiteral("Ben Brown")) {
         for (int i = 0; i < count; ++i) {
@@ -34,6 +38,8 @@ protected:
                           QStringLiteral("%1/10").arg(i));
         }
     }
+    long long ada = 0;
+    long long ben = 0;
     long long marked() const { return localNumber("SELECT count(*) FROM tblForwarded"); }
     long long localRows() const { return localNumber("SELECT count(*) FROM tblscores"); }
     // What --classroom-import prints for `file`, after checking that it succeeded.
@@ -61,12 +67,12 @@ protected:
 TEST_F(ForwardingTest, EachRowGoesOnceAndStaysInTheFile) {
     addScores(3);
     auto c = client();
-    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_EQ(r.sent, 3);
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(marked(), 3);
     addScores(1, QStringLiteral("Ada Admin"));
-    r = userdb::forwardScores(usersPath(), *c);
+    r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(r.alreadyThere, 0);
     EXPECT_EQ(serverScores(), 4);
@@ -80,17 +86,20 @@ TEST_F(ForwardingTest, EachRowGoesOnceAndStaysInTheFile) {
               "Ben Brown|Quiz|Food 0|0/10|7|2026-12-13|10:11:12");
 }
 
-TEST_F(ForwardingTest, RowsOfAProfileTheServerDoesNotKnowWaitInTheFile) {
+// Rows go only with their student's session: those of a student not logged in here (a profile
+// of this machine only, or one of the server) wait in the file for that student's login here.
+TEST_F(ForwardingTest, RowsOfAStudentNotLoggedInHereWaitInTheFile) {
     addScores(2, QStringLiteral("Local Only"));
     addScores(1);
     auto c = client();
-    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
-    EXPECT_EQ(r.unknown, 2);
+    const long long local = c->addProfile("Local", "Only", "", 1);
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, tokens);
+    EXPECT_EQ(r.waiting, 2);
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(marked(), 1);
-    // Once the profile exists on the server, the next pass takes them.
-    c->addProfile("Local", "Only", "LOCAL ONLY", "", 1);
-    r = userdb::forwardScores(usersPath(), *c);
+    // Once the student logs in here, the next pass takes them.
+    tokens["LOCAL ONLY"] = logIn(local, "");
+    r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_EQ(r.sent, 2);
     EXPECT_EQ(serverScores(), 3);
 }
@@ -102,7 +111,7 @@ TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
     auto c = client();
     int sends = 0;
     userdb::ForwardResult r = userdb::forwardScores(
-        usersPath(), *c,
+        usersPath(), *c, tokens,
         [&] {
             if (++sends == 2) {
                 server().stopImmediately();
@@ -114,7 +123,7 @@ TEST_F(ForwardingTest, AServerStoppedInTheMiddleLosesNothingAndDoublesNothing) {
     EXPECT_EQ(r.sent, 6);
     EXPECT_EQ(marked(), 6);
     server().start();
-    r = userdb::forwardScores(usersPath(), *c, {}, 3);
+    r = userdb::forwardScores(usersPath(), *c, tokens, {}, 3);
     EXPECT_FALSE(r.failed) << r.error.toStdString();
     EXPECT_EQ(r.sent, 4);
     expectEachOnce(10);
@@ -130,7 +139,7 @@ TEST_F(ForwardingTest, AProcessKilledBetweenSendingAndMarkingSendsNoDuplicate) {
     EXPECT_EQ(marked(), 0);
 
     auto c = client();
-    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c);
+    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, tokens);
     EXPECT_EQ(r.alreadyThere, 4);
     EXPECT_EQ(r.sent, 3);
     expectEachOnce(7);
@@ -148,13 +157,13 @@ TEST_F(ForwardingTest, ABatchTheServerRefusesHalfwayIsStoredWholeOrNotAtAll) {
                        "FOR EACH ROW EXECUTE FUNCTION lorvanta.refuse()"),
         database);
     auto c = client();
-    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, {}, 3);
+    userdb::ForwardResult r = userdb::forwardScores(usersPath(), *c, tokens, {}, 3);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.sent, 3);
     EXPECT_EQ(serverScores(), 3);
     EXPECT_EQ(marked(), 3);
     server().sql(QStringLiteral("DROP TRIGGER refuse ON lorvanta.scores"), database);
-    r = userdb::forwardScores(usersPath(), *c, {}, 3);
+    r = userdb::forwardScores(usersPath(), *c, tokens, {}, 3);
     EXPECT_FALSE(r.failed) << r.error.toStdString();
     EXPECT_EQ(r.sent, 7);
     EXPECT_EQ(r.alreadyThere, 0);
@@ -178,19 +187,22 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
         cn.close();
     }
     QString said = importFile(file);
+    // Rows travel with their student's session, opened with the file's password: Ada's profile
+    // on the server has another, so her row is left out.
     for (const char* line :
-         {"profiles: 1 added, 1 there already", "scores: 3 added, 0 there already",
+         {"profiles: 1 added, 1 there already", "scores: 2 added, 0 there already",
           "answers: 2 added, 0 there already",
-          "0 scores and 1 answers of names without a profile were left out"}) {
+          "1 scores and 1 answers of names without a profile were left out",
+          "the profile \"Ada Admin\" on the server has another password"}) {
         EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
     }
     said = importFile(file);
     for (const char* line :
-         {"profiles: 0 added, 2 there already", "scores: 0 added, 3 there already",
+         {"profiles: 0 added, 2 there already", "scores: 0 added, 2 there already",
           "answers: 0 added, 2 there already"}) {
         EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
     }
-    EXPECT_EQ(serverScores(), 3);
+    EXPECT_EQ(serverScores(), 2);
     EXPECT_EQ(
         server().sql(QStringLiteral("SELECT string_agg(t_name || ':' || phrase || ':' || "
                                     "right_answer, ',' ORDER BY phrase) FROM lorvanta.answers"),
@@ -206,7 +218,7 @@ TEST_F(ForwardingTest, ImportingAFileTwiceImportsNothingTwice) {
         }
     }
     EXPECT_TRUE(c->checkPassword(cleo, "PW"));
-    EXPECT_TRUE(c->checkPassword(1, "KEY"));
+    EXPECT_TRUE(c->checkPassword(ada, "KEY"));
 }
 
 // A file of more rows than one batch: every row arrives once, none twice on a second import.
@@ -239,7 +251,9 @@ TEST_F(ForwardingTest, ImportingWhatWasForwardedAddsNothingAndLeavesTheFileAsItW
         cn.close();
     }
     auto c = client();
-    ASSERT_EQ(userdb::forwardScores(usersPath(), *c).sent, 3);
+    ASSERT_EQ(userdb::forwardScores(usersPath(), *c, tokens).sent, 3);
+    // An import sends the rows of the file's own profiles (with the passwords it holds).
+    profiles::addUser(usersPath(), QStringLiteral("Ben"), QStringLiteral("Brown"), QString(), 2);
     QString said = importFile(usersPath());
     EXPECT_TRUE(said.contains(QLatin1String("scores: 0 added, 2 there already")))
         << said.toStdString();
@@ -269,6 +283,9 @@ TEST_F(ForwardingTest, ImportingWhatWasForwardedAddsNothingAndLeavesTheFileAsItW
 
 TEST_F(ForwardingTest, WhileTheProgramRunsANewScoreArrivesWithinSeconds) {
     addScores(1);
+    for (const auto& [name, token] : tokens) {
+        userdb::rememberSession(name, token);
+    }
     userdb::BackgroundForwarder forwarder(usersPath(), machineConnection(), 100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return serverScores() == 1; }, 10000));
     addScores(1, QStringLiteral("Ada Admin"));

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
+#include <vector>
 
 namespace lrv::test {
 
@@ -137,6 +139,52 @@ void PgServer::stopImmediately() {
     run(QStringLiteral("pg_ctl"),
         {QStringLiteral("-D"), m_folder + QStringLiteral("/data"), QStringLiteral("-m"),
          QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+namespace {
+
+// The postmaster and its children.
+std::vector<pid_t> serverProcesses(const QString& folder) {
+    QFile pidFile(folder + QStringLiteral("/data/postmaster.pid"));
+    std::vector<pid_t> pids;
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        return pids;
+    }
+    const pid_t master = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+    pids.push_back(master);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold blanks, the part after ")" does not.
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList after =
+            line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (after.size() > 1 && after[1].toInt() == master) {
+            pids.push_back(pid);
+        }
+    }
+    return pids;
+}
+
+}  // namespace
+
+void PgServer::freeze() {
+    for (const pid_t pid : serverProcesses(m_folder)) {
+        ::kill(pid, SIGSTOP);
+    }
+}
+
+void PgServer::thaw() {
+    for (const pid_t pid : serverProcesses(m_folder)) {
+        ::kill(pid, SIGCONT);
+    }
 }
 
 PgServer::~PgServer() {

@@ -26,6 +26,10 @@ public:
     // pg_ctl stop -m immediate (as a crash would), and start again on the same port.
     void stopImmediately();
     void start();
+    // Stops every process of the server with SIGSTOP (a server that hangs: connections are
+    // accepted by the system, nothing answers), and lets them go on again.
+    void freeze();
+    void thaw();
 
     int port() const { return m_port; }
     QString folder() const { return m_folder; }

@@ -13,5 +13,9 @@ inline constexpr const char* kClassroomClientRole = "lorvanta_client";
 extern const char* const kClassroomSchemaSql;
 // From version 1 to 2 (answers per phrase).
 extern const char* const kClassroomUpgradeTo2Sql;
+// From version 2 to 3 (session tokens, the administrator's flag, bounds, limited guesses).
+extern const char* const kClassroomUpgradeTo3Sql;
+// The password functions again, naming pgcrypto's schema of now; after every set-up or upgrade.
+extern const char* const kClassroomCryptoSql;
 
 }  // namespace lrv::userdb
