@@ -336,21 +336,24 @@ TEST_F(TickerTest, ThePanelRollsWithinItsSizeShowingTheFrameBelowItsHeight) {
         int white = 0;
         int other = 0;
     };
-    const auto rows = [&] {
-        const QImage image = onScreen(main());
+    // As the window's buffer holds it after the steps' repaints, and drawn afresh whole.
+    const auto rows = [&](bool afresh) {
+        const QImage image = afresh ? main().grab().toImage() : onScreen(main());
         std::vector<Row> out(static_cast<size_t>(size.height()));
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QRgb pixel = image.pixel(panel.x() + x, panel.y() + y) | 0xFF000000u;
                 Row& row = out[static_cast<size_t>(y)];
-                (pixel == frame ? row.frame : pixel == qRgb(255, 255, 255) ? row.white : row.other)++;
+                (pixel == frame                 ? row.frame
+                 : pixel == qRgb(255, 255, 255) ? row.white
+                                                : row.other)++;
             }
         }
         return out;
     };
     // Each step is painted as it comes: the panel half shut, then on the way open again.
     ticker().Start_Ticker();
-    for (const int steps : {40, 37 + 20}) {
+    for (const int steps : {40, 37 + 40}) {
         for (int i = 0; i < steps; ++i) {
             ticker().Timer1_Timer();
             QCoreApplication::processEvents();
@@ -360,19 +363,22 @@ TEST_F(TickerTest, ThePanelRollsWithinItsSizeShowingTheFrameBelowItsHeight) {
         const int shown = px(ticker().heightTwips());
         ASSERT_GT(shown, 10);
         ASSERT_LT(shown, size.height() - 10);
-        const std::vector<Row> seen = rows();
-        int text = 0;
-        for (int y = 0; y < size.height(); ++y) {
-            const Row& row = seen[static_cast<size_t>(y)];
-            if (y < shown) {
-                EXPECT_EQ(row.frame, 0) << "row " << y;
-                EXPECT_GT(row.white, 0) << "row " << y;
-                text += row.other;
-            } else {
-                EXPECT_EQ(row.frame, size.width()) << "row " << y;
+        for (const bool afresh : {false, true}) {
+            SCOPED_TRACE(afresh ? "drawn afresh" : "on the screen");
+            const std::vector<Row> seen = rows(afresh);
+            int text = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                const Row& row = seen[static_cast<size_t>(y)];
+                if (y < shown) {
+                    EXPECT_EQ(row.frame, 0) << "row " << y;
+                    EXPECT_GT(row.white, 0) << "row " << y;
+                    text += row.other;
+                } else {
+                    EXPECT_EQ(row.frame, size.width()) << "row " << y;
+                }
             }
+            EXPECT_GT(text, 0) << "the text shows above the rolled height";
         }
-        EXPECT_GT(text, 0) << "the text shows above the rolled height";
     }
 }
 
