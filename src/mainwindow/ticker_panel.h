@@ -2,7 +2,7 @@
 // The ticker's white panel and its text. The panel rolls shut and open like a blind without
 // changing its size: it shows white down to its rolled height, its frame shows through below,
 // and the text is cut off at the same line. A roll step repaints only the strip between the
-// old and the new height; a resize every step made the toolkit redo far more.
+// old and the new height, with no change of geometry.
 
 #include <QFrame>
 #include <algorithm>
