@@ -73,12 +73,53 @@ def _displays(figures: list[Figure]) -> tuple[Figure, ...]:
 
 SUBJECT_COUNTS = (10, 500, 5000)
 
-# The start-up goal: the login window painted in at most this share of the time of the code the
-# peers were measured against (REFERENCE_COMMIT), started in the same run. Then the faster peer's
-# empty window took 285 ms and that code's login window 154 ms; the goal was 0.3x the peer. See
-# docs/performance-notes.md, "Start-up against a bare window".
-REFERENCE_COMMIT = "79ab61edddcdc882a751c334474cf2f8b237741a"
-STARTUP_REFERENCE_GOAL = round(0.3 * 285 / 154, 3)  # 0.555
+# The start-up goal: the login window painted in at most this share of the time each peer, a
+# vocabulary trainer of another maker started on the same X display in the same run, takes to
+# its first window painted (bench/peer_window.py). See docs/performance-notes.md, "Start-up
+# against the peers". Their Debian packages and command names, and their names.
+PEERS = (("kwordquiz", "KWordQuiz"), ("parley", "Parley"))
+STARTUP_PEER_GOAL = 0.3
+
+
+def _start_up_figures() -> tuple[Figure, ...]:
+    """Today's start-up offscreen and on the X display; the peers on the X display only (their
+    first paint is seen by the X server), each beside the login window of the same run."""
+    figures = list(
+        _displays(
+            [
+                Figure("startup.main", "main() reached (of the login window: linking)"),
+                Figure("startup.app", "application object ready"),
+                Figure("startup.splash", "splash shown"),
+                Figure("startup.loaded", "end of the load handler, without the pause", below(150)),
+                Figure(
+                    "startup.login_painted",
+                    "login window painted, without the pause, against a bare Qt window",
+                    base="startup.bare_window",
+                    relation="ratio",
+                ),
+                Figure("startup.part.pictures", "of the login window: pictures drawn from files"),
+                Figure("startup.part.databases", "of the login window: database opens"),
+                Figure("startup.part.rest", "of the login window: the rest"),
+                Figure("startup.peak_memory", "peak memory (maximum resident set) at the login", below(60), unit="MB"),
+            ]
+        )
+    )
+    peers = []
+    for key, name in PEERS:
+        peers.append(Figure(f"startup.peer.{key}@x", f"{name} started, to its first window painted, X display"))
+        peers.append(
+            Figure(
+                "startup.login_painted@x",
+                f"login window painted, without the pause, against {name}, X display",
+                Goal("ratio", STARTUP_PEER_GOAL, at_most=True),
+                base=f"startup.peer.{key}@x",
+                relation="ratio",
+            )
+        )
+    after = next(i for i, f in enumerate(figures) if f.id == "startup.login_painted@x") + 1
+    figures[after:after] = peers
+    return tuple(figures)
+
 
 SECTIONS: tuple[Section, ...] = (
     Section(
@@ -102,32 +143,7 @@ SECTIONS: tuple[Section, ...] = (
         "start with private settings and data folders, timed from exec; the one-second pause "
         "is measured and taken out",
         "startup_bench <program folder>, one run per start, offscreen and under xvfb-run",
-        _displays(
-            [
-                Figure("startup.main", "main() reached (of the login window: linking)"),
-                Figure("startup.app", "application object ready"),
-                Figure("startup.splash", "splash shown"),
-                Figure("startup.loaded", "end of the load handler, without the pause", below(150)),
-                Figure(
-                    "startup.login_painted",
-                    "login window painted, without the pause, against a bare Qt window",
-                    base="startup.bare_window",
-                    relation="ratio",
-                ),
-                Figure(
-                    "startup.login_painted",
-                    f"the same, against {REFERENCE_COMMIT[:7]}, the code the peers were "
-                    f"measured against",
-                    Goal("ratio", STARTUP_REFERENCE_GOAL, at_most=True),
-                    base="startup.login_painted@reference",
-                    relation="ratio",
-                ),
-                Figure("startup.part.pictures", "of the login window: pictures drawn from files"),
-                Figure("startup.part.databases", "of the login window: database opens"),
-                Figure("startup.part.rest", "of the login window: the rest"),
-                Figure("startup.peak_memory", "peak memory (maximum resident set) at the login", below(60), unit="MB"),
-            ]
-        ),
+        _start_up_figures(),
     ),
     Section(
         "startup-scaling",

@@ -84,28 +84,47 @@ class GoalTest(unittest.TestCase):
         self.assertEqual(painted(200, 250).status, "not met")
         self.assertEqual(painted(100, 140).status, "met")  # the growth counts, not the time
 
-    def test_start_up_against_the_bare_window_and_the_launch_against_a_direct_start(self):
+    def test_start_up_against_the_bare_window_and_the_peers_and_the_launch_against_a_direct_start(self):
         def row(text, section, figure):
             return rows_by_id(report.collect([report.parse(text)]), (section,))[figure]
 
-        # The login window has two rows: against the bare window (no goal) and against the
-        # reference code started in the same run (the goal).
+        # The login window has a row against the bare window (no goal) on either display and,
+        # on the X display, one against each peer started in the same run (the goal).
         painted = ("@figure\tstartup.login_painted\t{}\tms\n@figure\tstartup.bare_window\t40\tms\n"
-                   "@figure\tstartup.login_painted@reference\t200\tms\n")
+                   "@figure\tstartup.peer.kwordquiz\t300\tms\n@figure\tstartup.peer.parley\t250\tms\n")
 
-        def login_rows(value):
-            rows = report.evaluate(report.collect([report.parse(painted.format(value))]), ("startup",))
-            return {row.figure.base: row for row in rows if row.figure.id == "startup.login_painted"}
+        def login_rows(value, tag="x"):
+            measured = report.collect([report.parse(painted.format(value), tag)])
+            rows = report.evaluate(measured, ("startup",))
+            fid = "startup.login_painted" + (f"@{tag}" if tag else "")
+            return {row.figure.base: row for row in rows if row.figure.id == fid}, measured
 
-        bare = login_rows(80)["startup.bare_window"]
+        bare = login_rows(80)[0]["startup.bare_window@x"]
         self.assertAlmostEqual(bare.relation, 2.0)
         self.assertEqual(bare.status, "")
-        at_goal = 200 * report.STARTUP_REFERENCE_GOAL
-        self.assertAlmostEqual(login_rows(at_goal)["startup.login_painted@reference"].relation, 0.555)
-        self.assertEqual(login_rows(at_goal)["startup.login_painted@reference"].status, "met")
-        self.assertEqual(login_rows(at_goal + 1)["startup.login_painted@reference"].status, "not met")
-        self.assertNotIn("startup.login_painted@reference", report.unknown(
-            report.collect([report.parse(painted.format(80))])))
+        cases = [
+            # login window, ratio to KWordQuiz (300 ms), to Parley (250 ms), their statuses
+            (75, 0.25, 0.3, "met", "met"),
+            (76, 76 / 300, 76 / 250, "met", "not met"),
+            (91, 91 / 300, 91 / 250, "not met", "not met"),
+        ]
+        for value, kwordquiz, parley, kwordquiz_status, parley_status in cases:
+            with self.subTest(value):
+                rows, measured = login_rows(value)
+                against = rows["startup.peer.kwordquiz@x"]
+                self.assertAlmostEqual(against.relation, kwordquiz)
+                self.assertEqual(against.status, kwordquiz_status)
+                self.assertEqual(against.base, 300)
+                self.assertAlmostEqual(rows["startup.peer.parley@x"].relation, parley)
+                self.assertEqual(rows["startup.peer.parley@x"].status, parley_status)
+                self.assertEqual(report.unknown(measured), [])
+        # Offscreen the peers are not measured: the bare window's row alone.
+        self.assertEqual(set(login_rows(80, "")[0]), {"startup.bare_window"})
+        # A run without the peers leaves the goal not measured rather than met.
+        alone = report.collect([report.parse("@figure\tstartup.login_painted\t80\tms\n", "x")])
+        statuses = {row.figure.base: row.status for row in report.evaluate(alone, ("startup",))
+                    if row.figure.id == "startup.login_painted@x"}
+        self.assertEqual(statuses["startup.peer.parley@x"], "not measured")
         launch = ("@figure\tactivities.launch_painted\t{}\tms\n"
                   "@figure\tactivities.direct_painted\t100\tms\n")
         self.assertEqual(row(launch.format(110), "activities", "activities.launch_painted").status, "met")

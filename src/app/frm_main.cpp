@@ -15,7 +15,7 @@
 #include "mainwindow/presentation.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
-#include "platform/toolkit/cached_label.h"
+#include "mainwindow/ticker_panel.h"
 #include "platform/toolkit/toolkit.h"
 #include "platform/toolkit/twips.h"
 #include "platform/window_dressing.h"
@@ -125,9 +125,9 @@ void FrmMain::buildControls() {
 
     Picture1 = named(new QFrame(this), "Picture1");
     place(Picture1, 6000, 450, 5640, 1530);
-    PicMsg = named(new QFrame(Picture1), "PicMsg");
+    PicMsg = named(new TickerPanel(Picture1), "PicMsg");
     place(PicMsg, 60, 60, 5520, 1410);
-    lblMsg = named(new CachedLabel(PicMsg), "lblMsg");
+    lblMsg = named(new TickerText(PicMsg), "lblMsg");
     place(lblMsg, 0, 0, 5520, 1410);
     lblMsg->setWordWrap(true);
     lblMsg->setTextFormat(Qt::PlainText);  // it shows the user's name

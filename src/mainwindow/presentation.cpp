@@ -11,6 +11,7 @@
 #include "mainwindow/control_events.h"
 #include "mainwindow/side_menu.h"
 #include "mainwindow/ticker.h"
+#include "mainwindow/ticker_panel.h"
 #include "platform/services.h"
 
 namespace lrv {
@@ -145,6 +146,8 @@ void wirePointerFeedback(FrmMain& window) {
     text.up = [&ticker] { ticker.lblMsg_MouseUp(); };
     text.click = [&ticker] { ticker.lblMsg_Click(); };
     ControlEvents::attach(window.lblMsg, std::move(text));
+    // The panel rolls without changing its size: below its rolled height it answers as the frame.
+    static_cast<TickerPanel*>(window.PicMsg)->coverRolledUpPart(window.lblMsg, plainMsg);
 }
 
 }  // namespace

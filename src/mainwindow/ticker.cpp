@@ -14,6 +14,7 @@
 #include "data/recordset.h"
 #include "mainwindow/presentation.h"
 #include "mainwindow/side_menu.h"
+#include "mainwindow/ticker_panel.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "platform/toolkit/toolkit.h"
@@ -40,10 +41,12 @@ Ticker::Ticker(FrmMain& window)
 
 void Ticker::buildControls() {
     // The white panel inside its frame; its top stays and its height rolls.
+    // The white panel inside its frame, at the height it starts with; it rolls within it.
     place(m_window.PicMsg, 240, 240, 5175, kStartHeightTwips);
     setBackColor(*m_window.PicMsg, Qt::white);
-    // Rolling only changes the height: only the strip that comes into view is painted.
-    m_window.PicMsg->setAttribute(Qt::WA_StaticContents);
+    // It paints its white itself, only down to its rolled height.
+    m_window.PicMsg->setAutoFillBackground(false);
+    panel().setShownHeight(px(kStartHeightTwips));
     m_window.PicMsg->setProperty(kTag, kGoUp);
     setBackColor(*m_window.Picture1, QColor(0x40, 0x40, 0xC8));
     m_window.Picture1->setFrameShape(QFrame::NoFrame);
@@ -165,9 +168,13 @@ double Ticker::draw() {
     return std::clamp(value, 0.0, 0.999999);
 }
 
+TickerPanel& Ticker::panel() {
+    return *static_cast<TickerPanel*>(m_window.PicMsg);
+}
+
 void Ticker::setHeight(int heightTwips) {
     m_heightTwips = heightTwips;
-    m_window.PicMsg->resize(m_window.PicMsg->width(), px(heightTwips));
+    panel().setShownHeight(px(heightTwips));
 }
 
 void Ticker::Timer1_Timer() {

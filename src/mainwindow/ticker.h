@@ -11,6 +11,7 @@
 namespace lrv {
 
 class FrmMain;
+class TickerPanel;
 
 class Ticker {
 public:
@@ -43,7 +44,7 @@ public:
     // The draws; tests give fractions of their own (each from 0 up to, not including, 1).
     void setRandomSource(std::function<double()> random) { m_random = std::move(random); }
 
-    // The panel's height in twips and its roll direction ("GOUP" or "GODOWN").
+    // The panel's rolled height in twips and its roll direction ("GOUP" or "GODOWN").
     int heightTwips() const { return m_heightTwips; }
     QString direction() const;
 
@@ -74,6 +75,7 @@ public:
     QString NextMsgLink;
 
 private:
+    TickerPanel& panel();
     void setHeight(int heightTwips);
     void changeText();
     void queueNextMessage();

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 
 #include "app/shared_state.h"
 #include "mainwindow/presentation.h"
 #include "mainwindow/presentation_fixture.h"
+#include "platform/toolkit/twips.h"
 
 namespace lrv {
 namespace {
@@ -310,6 +313,139 @@ TEST_F(TickerTest, OnlyALinkedMessageIsUnderlinedPressedAndOpened) {
     EXPECT_FALSE(text->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(clickSounds(), 2);
     EXPECT_EQ(port.openedUrls().size(), 2u);
+}
+
+// The window as it stands on the screen: what its repaints so far have left in its buffer.
+QImage onScreen(QWidget& window) {
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST_F(TickerTest, ThePanelRollsWithinItsSizeShowingTheFrameBelowItsHeight) {
+    load({}, {"A tip long enough to fill three or four lines of the panel with its words"});
+    main().lblMsg->setText(QString(60, QLatin1Char('W')) + QStringLiteral(" W W W W W W"));
+    main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    const QSize size = main().PicMsg->size();
+    const QPoint panel = main().PicMsg->mapTo(&main(), QPoint(0, 0));
+    const QRgb frame = QColor(0x40, 0x40, 0xC8).rgb();
+    // Rows of the panel, in the window: how many pixels of each are the frame's colour, white,
+    // or something else (the text).
+    struct Row {
+        int frame = 0;
+        int white = 0;
+        int other = 0;
+    };
+    // As the window's buffer holds it after the steps' repaints, and drawn afresh whole.
+    const auto rows = [&](bool afresh) {
+        const QImage image = afresh ? main().grab().toImage() : onScreen(main());
+        std::vector<Row> out(static_cast<size_t>(size.height()));
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb pixel = image.pixel(panel.x() + x, panel.y() + y) | 0xFF000000u;
+                Row& row = out[static_cast<size_t>(y)];
+                (pixel == frame                 ? row.frame
+                 : pixel == qRgb(255, 255, 255) ? row.white
+                                                : row.other)++;
+            }
+        }
+        return out;
+    };
+    // Each step is painted as it comes: the panel half shut, then on the way open again.
+    ticker().Start_Ticker();
+    for (const int steps : {40, 37 + 40}) {
+        for (int i = 0; i < steps; ++i) {
+            ticker().Timer1_Timer();
+            QCoreApplication::processEvents();
+        }
+        SCOPED_TRACE(ticker().heightTwips());
+        EXPECT_EQ(main().PicMsg->size(), size);
+        const int shown = px(ticker().heightTwips());
+        ASSERT_GT(shown, 10);
+        ASSERT_LT(shown, size.height() - 10);
+        for (const bool afresh : {false, true}) {
+            SCOPED_TRACE(afresh ? "drawn afresh" : "on the screen");
+            const std::vector<Row> seen = rows(afresh);
+            int text = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                const Row& row = seen[static_cast<size_t>(y)];
+                if (y < shown) {
+                    EXPECT_EQ(row.frame, 0) << "row " << y;
+                    EXPECT_GT(row.white, 0) << "row " << y;
+                    text += row.other;
+                } else {
+                    EXPECT_EQ(row.frame, size.width()) << "row " << y;
+                }
+            }
+            EXPECT_GT(text, 0) << "the text shows above the rolled height";
+        }
+    }
+}
+
+TEST_F(TickerTest, BelowItsRolledHeightThePanelAnswersAsTheFrame) {
+    load({row("Linked news", "news.htm")}, {"A tip"});
+    QLabel* text = main().lblMsg;
+    firstTurn();
+    ASSERT_EQ(nextText(0.9), QStringLiteral("Linked news"));
+    // Half shut: the text's lower half lies below the panel's height.
+    seedDraws({0.0});
+    ticker().Timer2_Timer();
+    for (int i = 0; i < 30; ++i) {
+        ticker().Timer1_Timer();
+    }
+    const int shown = px(ticker().heightTwips()) - text->y();
+    ASSERT_GT(shown, 5);
+    ASSERT_LT(shown, text->height() - 5);
+    const QPoint hidden(text->width() / 2, shown + 2);
+    const QPoint visible(text->width() / 2, shown - 2);
+    const auto sendAt = [](QWidget* widget, QEvent::Type type, QPoint at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    const auto openMenu = [this] {
+        menu().park();
+        menu().Show_Side_Menu();
+        menu().TimShowMenu_Timer();
+        main().TimShowMenu->stop();
+    };
+
+    // Over the rolled-up part of the text and of the panel: the underline goes, as over the
+    // frame, and the menu stays.
+    for (QWidget* over : {static_cast<QWidget*>(text), static_cast<QWidget*>(main().PicMsg)}) {
+        SCOPED_TRACE(over->objectName().toStdString());
+        openMenu();
+        presentation::setUnderline(text, true);
+        moveOver(over, over == text ? hidden : text->mapToParent(hidden));
+        EXPECT_FALSE(isUnderlined(text));
+        EXPECT_FALSE(main().TimHideMenu->isActive());
+        EXPECT_EQ(text->cursor().shape(), Qt::ArrowCursor);
+    }
+    // A press and release there open nothing and leave the colour.
+    const QColor colour = presentation::textColor(text);
+    sendAt(text, QEvent::MouseButtonPress, hidden);
+    EXPECT_EQ(presentation::textColor(text), colour);
+    sendAt(text, QEvent::MouseButtonRelease, hidden);
+    EXPECT_EQ(clickSounds(), 0);
+    EXPECT_TRUE(port.openedUrls().empty());
+
+    // Above it the text is the link it was.
+    openMenu();
+    moveOver(text, visible);
+    EXPECT_TRUE(isUnderlined(text));
+    EXPECT_TRUE(main().TimHideMenu->isActive());
+    EXPECT_EQ(text->cursor().shape(), Qt::PointingHandCursor);
+    port.setOnline(true);
+    sendAt(text, QEvent::MouseButtonPress, visible);
+    EXPECT_EQ(presentation::textColor(text), QColor(255, 0, 0));
+    // Released below the line: the release belongs to the press, which was on the text, so the
+    // colour comes back and the link opens, as when the panel's size rolled.
+    sendAt(text, QEvent::MouseButtonRelease, hidden);
+    EXPECT_EQ(presentation::textColor(text), QColor(0, 0, 255));
+    EXPECT_EQ(clickSounds(), 1);
+    EXPECT_EQ(port.openedUrls().size(), 1u);
 }
 
 }  // namespace
