@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "classroom_fixture.h"
 #include "profiles/frm_login.h"
@@ -263,6 +264,56 @@ TEST_F(ClassroomLoginTest, TheViewerOfAStudentWithoutTheAdministratorsPasswordSh
     ASSERT_FALSE(port.modalsShown().empty());
     EXPECT_TRUE(port.modalsShown().back().contains(QStringLiteral("administrator")))
         << port.modalsShown().back().toStdString();
+}
+
+// Before the owner names an administrator nobody is one: not the first profile listed, whoever
+// made it. Once the owner names one, only that profile is drawn bold and gets the buttons.
+class ClassroomWithoutAdministratorTest : public ClassroomLoginTest {
+protected:
+    void SetUp() override {
+        test::ClassroomTest::SetUp();
+        auto c = client();
+        ada = c->addProfile("Ada", "Early", "KEY", 3);
+        ben = c->addProfile("Ben", "Brown", "BENPW", 4);
+        cy = c->addProfile("Cy", "Open", "", 5);
+    }
+};
+
+TEST_F(ClassroomWithoutAdministratorTest, OnlyTheProfileTheOwnerNamedIsTheAdministrator) {
+    FrmMain& main = FrmMain::get();
+    struct Case {
+        QString named;  // "" while the owner has named no one
+        QString logsIn;
+        QString password;
+    };
+    for (const Case& c :
+         {Case{QString(), QStringLiteral("Ada Early"), QStringLiteral("key")},
+          Case{QStringLiteral("Ben Brown"), QStringLiteral("Ada Early"), QStringLiteral("key")},
+          Case{QStringLiteral("Ben Brown"), QStringLiteral("Ben Brown"),
+               QStringLiteral("benpw")}}) {
+        SCOPED_TRACE(c.named.toStdString() + " / " + c.logsIn.toStdString());
+        if (!c.named.isEmpty()) {
+            makeAdministrator(c.named);
+        }
+        main.btnAdmin->setEnabled(true);
+        main.mnuOption->setEnabled(true);
+        FrmLogin& login = FrmLogin::get();
+        login.Show();
+        ASSERT_EQ(login.ListView1->count(), 3);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(login.ListView1->bold(i), login.ListView1->text(i) == c.named)
+                << login.ListView1->text(i).toStdString();
+        }
+        logInAs(login, c.logsIn, c.password);
+        ASSERT_EQ(CurrentUser, c.logsIn);
+        EXPECT_EQ(main.btnAdmin->isEnabled(), c.logsIn == c.named);
+        EXPECT_EQ(main.mnuOption->isEnabled(), c.logsIn == c.named);
+        if (FrmLogin::isLoaded()) {
+            login.Unload();
+        }
+        CurrentUser.clear();
+    }
+    EXPECT_TRUE(port.messages().empty());
 }
 
 }  // namespace
