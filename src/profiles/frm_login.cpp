@@ -232,10 +232,14 @@ QString FrmLogin::serverFailureText(const QString& cause) {
 
 void FrmLogin::fillList(const std::vector<profiles::UserProfile>& users) {
     ListView1->clearEntries();
+    // In the file the first profile; on a server only the one its owner named (none yet: no
+    // one is drawn bold, and no one gets the administrator's buttons).
+    const std::optional<long long> administrator = userdb::current().administratorOf(users);
     int n = 0;
     for (const profiles::UserProfile& u : users) {
         ++n;
         ListView1->add(n, u.firstName + QLatin1Char(' ') + u.lastName, u.icon, u.icon);
+        ListView1->setBold(n, administrator && u.id == *administrator);
         ListView1->setSubItem(n, kId, QString::number(u.id));
         ListView1->setSubItem(n, kFirstName, u.firstName);
         ListView1->setSubItem(n, kLastName, u.lastName);
@@ -244,9 +248,6 @@ void FrmLogin::fillList(const std::vector<profiles::UserProfile>& users) {
         ListView1->setSubItem(n, kPassword,
                               userdb::current().passwordsKnown() ? u.password : kAskServer);
         ListView1->setSubItem(n, kIcon, QString::number(u.icon));
-    }
-    if (n > 0) {
-        ListView1->setBold(1, true);
     }
     ListView1->setSorted(true);
 }

@@ -60,6 +60,19 @@ void FrmAdmin::buildControls() {
     ListView1 = named(new ListView(this), "ListView1");
     place(ListView1, 3900, 825, 7935, 7665);
     ListView1->setFont(designFont(QStringLiteral("Arial"), 8.25));
+
+    // In the free band between the clearing button and the list.
+    lblRefused = named(new QLabel(this), "lblRefused");
+    place(lblRefused, 3900, 540, 5565, 240);
+    lblRefused->setFont(designFont(QStringLiteral("Arial"), 8.25, true));
+    lblRefused->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    lblRefused->setTextFormat(Qt::PlainText);
+    lblRefused->hide();
+
+    btnRefused = named(new PictureButton(this), "btnRefused");
+    place(btnRefused, 9540, 495, 2295, 300);
+    btnRefused->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    btnRefused->hide();
 }
 
 void FrmAdmin::wireEvents() {
@@ -67,6 +80,7 @@ void FrmAdmin::wireEvents() {
     TreeView1->onNodeClick = [this](int node) { m_viewer->TreeView1_NodeClick(node); };
     connect(btnClearDatabase, &QPushButton::clicked, this,
             [this] { m_viewer->btnClearDatabase_Click(); });
+    connect(btnRefused, &QPushButton::clicked, this, [this] { m_viewer->btnRefused_Click(); });
 }
 
 void FrmAdmin::Form_Load() {

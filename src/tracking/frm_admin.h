@@ -1,6 +1,8 @@
 #pragma once
 // The administrator's window: the recorded scores by student, activity or subject, and the
-// button that clears the student database. It owns its controls; ScoreViewer does the work.
+// button that clears the student database. In classroom mode, when the server refused rows of
+// this machine, a line above the list counts them and a button lists them with their reasons.
+// It owns its controls; ScoreViewer does the work.
 
 #include <QComboBox>
 #include <QFrame>
@@ -34,6 +36,9 @@ public:
     QFrame* Label1 = nullptr;
     TreeView* TreeView1 = nullptr;
     ListView* ListView1 = nullptr;
+    // Hidden unless this machine holds rows the classroom server refused.
+    QLabel* lblRefused = nullptr;
+    PictureButton* btnRefused = nullptr;
     ImageList ImageList2;
     // The tree's Tag: the position of the chosen view, as text.
     QString TreeTag;

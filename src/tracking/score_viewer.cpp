@@ -10,6 +10,8 @@
 #include "profiles/user_store.h"
 #include "tracking/frm_admin.h"
 #include "tracking/score_store.h"
+#include "userdb/classroom.h"
+#include "userdb/forwarding.h"
 #include "userdb/user_database.h"
 
 namespace lrv::tracking {
@@ -46,6 +48,9 @@ void ScoreViewer::Form_Load() {
     w.ListView1->addColumn(cap(47), 1000);
     w.ListView1->addColumn(cap(48), 1000);
     w.ListView1->addColumn(cap(49), 1300);
+    for (int column = 0; column < 4; ++column) {
+        m_designWidths[column] = w.ListView1->columnWidth(column);
+    }
 
     w.setCaption(cap(54));
     w.btnClearDatabase->setText(cap(56));
@@ -61,6 +66,76 @@ void ScoreViewer::Form_Load() {
     for (int i = 1; i <= 43; ++i) {
         w.ImageList2.addFile(QStringLiteral(":/icons/%1.svg").arg(100 + i));
     }
+    showRefusedCount();
+}
+
+void ScoreViewer::showRefusedCount() {
+    FrmAdmin& w = m_window;
+    std::size_t refused = 0;
+    // Only a classroom machine sets rows aside; a file that cannot be read shows no line here
+    // (the views report it).
+    if (!userdb::classroomConnection().isEmpty()) {
+        try {
+            refused = userdb::setAsideRows(profiles::userDatabasePath()).size();
+        } catch (const std::exception&) {
+            refused = 0;
+        }
+    }
+    w.lblRefused->setText(cap(195) + QLatin1Char(' ') + QString::number(refused));
+    w.btnRefused->setText(cap(196));
+    w.lblRefused->setVisible(refused > 0);
+    w.btnRefused->setVisible(refused > 0);
+}
+
+void ScoreViewer::setScoreColumns() {
+    m_listingRefused = false;
+    ListView& list = *m_window.ListView1;
+    const int captions[] = {47, 48, 49};
+    for (int column = 1; column <= 3; ++column) {
+        list.setColumnTitle(column, cap(captions[column - 1]));
+    }
+    for (int column = 0; column < 4; ++column) {
+        list.setColumnWidth(column, m_designWidths[column]);
+    }
+}
+
+void ScoreViewer::btnRefused_Click() {
+    std::vector<userdb::SetAsideRow> rows;
+    try {
+        rows = userdb::setAsideDetails(profiles::userDatabasePath());
+    } catch (const std::exception& e) {
+        showFailure(errorText(e));
+        return;
+    }
+    FrmAdmin& w = m_window;
+    m_listingRefused = true;
+    ListView& list = *w.ListView1;
+    list.clearEntries();
+    list.setUpdatesEnabled(false);
+    list.setColumnTitle(0, cap(50));
+    list.setColumnTitle(1, cap(197));
+    list.setColumnTitle(2, cap(48));
+    list.setColumnTitle(3, cap(198));
+    for (const userdb::SetAsideRow& row : rows) {
+        QString what = row.note.table == "tblAnswers"
+                           ? row.subject + QStringLiteral(", ") + cap(199) + QLatin1Char(' ') +
+                                 QString::number(row.phrase)
+                           : row.activity + QStringLiteral(" / ") + row.subject;
+        // A subject of thousands of characters is what got some rows refused: show its start.
+        constexpr int kShown = 120;
+        if (what.size() > kShown) {
+            what = what.left(kShown) + QChar(0x2026);
+        }
+        const int entry = list.add(0, row.student);
+        list.setSubItem(entry, 1, what);
+        list.setSubItem(entry, 2, (row.date + QLatin1Char(' ') + row.time).trimmed());
+        list.setSubItem(entry, 3, row.note.reason);
+    }
+    for (int column = 1; column <= 3; ++column) {
+        list.resizeColumnToContents(column);
+        list.setColumnWidth(column, std::max(m_designWidths[column], list.columnWidth(column)));
+    }
+    list.setUpdatesEnabled(true);
 }
 
 void ScoreViewer::cboView_Click() {
@@ -71,6 +146,9 @@ void ScoreViewer::cboView_Click() {
     m_window.TreeTag = QString::number(position);
     m_window.TreeView1->clearNodes();
     m_window.ListView1->clearEntries();
+    if (m_listingRefused) {
+        setScoreColumns();
+    }
     buildTree(position);
 }
 
@@ -181,6 +259,11 @@ void ScoreViewer::showScores(int position, int node) {
     ListView& list = *m_window.ListView1;
     list.clearEntries();
     list.setUpdatesEnabled(false);
+    if (m_listingRefused) {
+        // The refused rows were listed: the scores' headings and widths come back.
+        setScoreColumns();
+        list.setColumnTitle(0, cap(firstHeadingCaption(static_cast<ScoreView>(position))));
+    }
     for (const ScoreLine& line : lines) {
         const int entry = list.add(0, line.first);
         list.setSubItem(entry, 1, line.score);

@@ -3,6 +3,7 @@
 // clicked node and clearing the student database.
 
 #include <QString>
+#include <array>
 
 namespace lrv {
 class FrmAdmin;
@@ -22,6 +23,8 @@ public:
     void TreeView1_NodeClick(int node);
     // Asks twice, then clears the student database and ends the program.
     void btnClearDatabase_Click();
+    // Lists the rows of this machine the classroom server refused, each with its reason.
+    void btnRefused_Click();
 
     // The tag of the single node shown when a view has nothing to list (caption 55).
     static inline const QString kPlaceholderTag = QStringLiteral("IGNORE");
@@ -30,8 +33,12 @@ private:
     void buildTree(int view);
     void showScores(int view, int node);
     void showFailure(const QString& text);
+    void showRefusedCount();
+    void setScoreColumns();
 
     FrmAdmin& m_window;
+    std::array<int, 4> m_designWidths{};  // the list's columns as loaded, in pixels
+    bool m_listingRefused = false;        // the list shows the refused rows, not scores
 };
 
 }  // namespace lrv::tracking

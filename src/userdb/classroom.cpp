@@ -114,12 +114,25 @@ public:
             awayFromWindows([this] { return server().listProfiles(); });
         std::vector<profiles::UserProfile> users;
         m_names.clear();
+        m_administrator.reset();
         for (const ServerProfile& p : listed) {
+            if (p.administrator) {
+                m_administrator = p.id;
+            }
             users.push_back({p.id, textOf(p.firstName), textOf(p.lastName), QString(),
                              p.face >= 1 && p.face <= 40 ? p.face : 1});
             m_names[p.id] = textOf(p.firstName) + QLatin1Char(' ') + textOf(p.lastName);
         }
         return users;
+    }
+    std::optional<long long> administratorOf(
+        const std::vector<profiles::UserProfile>& listed) const override {
+        for (const profiles::UserProfile& u : listed) {
+            if (m_administrator && u.id == *m_administrator) {
+                return u.id;
+            }
+        }
+        return std::nullopt;
     }
     // A right password opens a session on the server: its token is what this machine's rows
     // of that student travel with, and what the student's own reads take.
@@ -285,6 +298,7 @@ private:
     QString m_connection;
     std::unique_ptr<ClassroomServer> m_server;
     std::map<long long, QString> m_names;  // the names of the last list, by profile id
+    std::optional<long long> m_administrator;  // the one the owner named, in the last list
     std::string m_token;                   // this session's student's
     QElapsedTimer m_failed;
 };

@@ -391,6 +391,51 @@ std::vector<RowNote> setAsideRows(const QString& path) {
     return rows;
 }
 
+namespace {
+
+QString shownText(const data::RowReader& r, int position) {
+    const std::string_view text = r.text(position);
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    return shown;
+}
+
+}  // namespace
+
+std::vector<SetAsideRow> setAsideDetails(const QString& path) {
+    data::Connection cn = openFile(path);
+    std::vector<SetAsideRow> rows;
+    if (hasTable(cn, "tblForwardRefused")) {
+        const bool answers = hasTable(cn, "tblAnswers");
+        // Scores first, then answers, each in stored order: the order in which they were made.
+        std::string sql =
+            "SELECT r.tTable, r.nKey, r.tReason, s.tName, s.tActivity, s.tSubject, 0, s.nDate, "
+            "s.nTime, 0 AS nOrder FROM tblForwardRefused r LEFT JOIN tblscores s ON "
+            "s.pkScoreID = r.nKey WHERE r.tTable = 'tblscores'";
+        if (answers) {
+            sql +=
+                " UNION ALL SELECT r.tTable, r.nKey, r.tReason, a.tName, '', a.tSubjectFile, "
+                "CAST(a.nPhrase AS INTEGER), a.nDate, a.nTime, 1 FROM tblForwardRefused r "
+                "LEFT JOIN tblAnswers a ON a.pkAnswerID = r.nKey "
+                "WHERE r.tTable = 'tblAnswers'";
+        }
+        data::RowReader r(cn, sql + " ORDER BY 10, 2");
+        while (r.next()) {
+            SetAsideRow row;
+            row.note = {std::string(r.text(0)), r.number(1), shownText(r, 2)};
+            row.student = shownText(r, 3);
+            row.activity = shownText(r, 4);
+            row.subject = shownText(r, 5);
+            row.phrase = static_cast<int>(r.number(6));
+            row.date = shownText(r, 7);
+            row.time = shownText(r, 8);
+            rows.push_back(std::move(row));
+        }
+    }
+    cn.close();
+    return rows;
+}
+
 void carryRenamedRows(const QString& path, const std::string& formerName,
                       const std::string& newName, long long renamedAt) {
     const std::string before = QDateTime::fromSecsSinceEpoch(renamedAt)

@@ -82,6 +82,20 @@ ForwardResult forwardScores(const QString& path, ClassroomServer& server,
 // The rows set aside so far, with the reasons.
 std::vector<RowNote> setAsideRows(const QString& path);
 
+// A row set aside as the administrator sees it: whose it is, what (activity and subject of a
+// score; subject file and phrase of an answer), when, and why the server would not take it.
+// Texts as stored, a NUL shown as U+FFFD; empty where the row itself is gone.
+struct SetAsideRow {
+    RowNote note;
+    QString student;
+    QString activity;  // "" for an answer
+    QString subject;   // the subject, or an answer's subject file
+    int phrase = 0;    // an answer's phrase; 0 for a score
+    QString date;
+    QString time;
+};
+std::vector<SetAsideRow> setAsideDetails(const QString& path);
+
 // Moves the rows of `formerName` not sent yet, written before `renamedAt` (seconds since 1970,
 // UTC), to `newName`: the student was renamed on another machine.
 void carryRenamedRows(const QString& path, const std::string& formerName,

@@ -13,6 +13,13 @@ public:
     std::vector<profiles::UserProfile> readUsers() override {
         return profiles::readUsers(profiles::userDatabasePath());
     }
+    std::optional<long long> administratorOf(
+        const std::vector<profiles::UserProfile>& listed) const override {
+        if (listed.empty()) {
+            return std::nullopt;
+        }
+        return listed.front().id;
+    }
     bool passwordMatches(long long, const QString& stored, const QString& typed) override {
         return profiles::passwordMatches(stored, typed);
     }

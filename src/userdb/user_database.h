@@ -24,9 +24,13 @@ public:
     // Whether the profiles' passwords are known here (the file), or only checked on the server.
     virtual bool passwordsKnown() const = 0;
 
-    // All profiles in stored order (the first is the administrator). The password of each is
-    // "" when the passwords are not known here.
+    // All profiles in stored order. The password of each is "" when the passwords are not
+    // known here.
     virtual std::vector<profiles::UserProfile> readUsers() = 0;
+    // The administrator among `listed` (what readUsers gave): in the file the first profile; on
+    // a server the one its owner named, and none before the owner has named one.
+    virtual std::optional<long long> administratorOf(
+        const std::vector<profiles::UserProfile>& listed) const = 0;
     // The login's check of a typed password; `stored` is what readUsers gave.
     virtual bool passwordMatches(long long id, const QString& stored, const QString& typed) = 0;
     // Throws ServerError(DuplicateName) when a profile of that name exists on the server.

@@ -44,8 +44,8 @@ PgServer& ClassroomTest::server() {
 
 void ClassroomTest::SetUp() {
     ProfilesTest::SetUp();
-    Captions.redim(192);
-    for (int n = 1; n <= 191; ++n) {
+    Captions.redim(200);
+    for (int n = 1; n <= 199; ++n) {
         Captions.set(n, caption(n));
     }
     // The module sits in the built program folder; this test's program folder borrows it.

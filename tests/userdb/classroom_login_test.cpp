@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/frm_main.h"
 #include "app/shared_state.h"
 #include "classroom_fixture.h"
+#include "data/answers.h"
+#include "data/connection.h"
+#include "data/connection_string.h"
 #include "profiles/frm_login.h"
 #include "profiles/frm_new_user.h"
 #include "tracking/frm_admin.h"
@@ -263,6 +267,153 @@ TEST_F(ClassroomLoginTest, TheViewerOfAStudentWithoutTheAdministratorsPasswordSh
     ASSERT_FALSE(port.modalsShown().empty());
     EXPECT_TRUE(port.modalsShown().back().contains(QStringLiteral("administrator")))
         << port.modalsShown().back().toStdString();
+}
+
+// Before the owner names an administrator nobody is one: not the first profile listed, whoever
+// made it. Once the owner names one, only that profile is drawn bold and gets the buttons.
+class ClassroomWithoutAdministratorTest : public ClassroomLoginTest {
+protected:
+    void SetUp() override {
+        test::ClassroomTest::SetUp();
+        auto c = client();
+        ada = c->addProfile("Ada", "Early", "KEY", 3);
+        ben = c->addProfile("Ben", "Brown", "BENPW", 4);
+        cy = c->addProfile("Cy", "Open", "", 5);
+    }
+};
+
+TEST_F(ClassroomWithoutAdministratorTest, OnlyTheProfileTheOwnerNamedIsTheAdministrator) {
+    FrmMain& main = FrmMain::get();
+    struct Case {
+        QString named;  // "" while the owner has named no one
+        QString logsIn;
+        QString password;
+    };
+    for (const Case& c :
+         {Case{QString(), QStringLiteral("Ada Early"), QStringLiteral("key")},
+          Case{QStringLiteral("Ben Brown"), QStringLiteral("Ada Early"), QStringLiteral("key")},
+          Case{QStringLiteral("Ben Brown"), QStringLiteral("Ben Brown"),
+               QStringLiteral("benpw")}}) {
+        SCOPED_TRACE(c.named.toStdString() + " / " + c.logsIn.toStdString());
+        if (!c.named.isEmpty()) {
+            makeAdministrator(c.named);
+        }
+        main.btnAdmin->setEnabled(true);
+        main.mnuOption->setEnabled(true);
+        FrmLogin& login = FrmLogin::get();
+        login.Show();
+        ASSERT_EQ(login.ListView1->count(), 3);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(login.ListView1->bold(i), login.ListView1->text(i) == c.named)
+                << login.ListView1->text(i).toStdString();
+        }
+        logInAs(login, c.logsIn, c.password);
+        ASSERT_EQ(CurrentUser, c.logsIn);
+        EXPECT_EQ(main.btnAdmin->isEnabled(), c.logsIn == c.named);
+        EXPECT_EQ(main.mnuOption->isEnabled(), c.logsIn == c.named);
+        if (FrmLogin::isLoaded()) {
+            login.Unload();
+        }
+        CurrentUser.clear();
+    }
+    EXPECT_TRUE(port.messages().empty());
+}
+
+// Rows the server refused stay on this machine, and its administrator sees them: a line above
+// the list counts them, and its button lists each with whose it is, what, when and why. A node
+// clicked afterwards lists scores under the scores' own headings again.
+TEST_F(ClassroomLoginTest, TheViewerShowsTheRowsTheServerRefusedWithTheirReasons) {
+    seedUsers({{"Ada", "Admin", "key", 3}});
+    addLocalScore(QStringLiteral("Ben Brown"), QStringLiteral("Quiz"), QStringLiteral("Greetings"),
+                  QStringLiteral("8/10"));
+    addLocalScore(QStringLiteral("Ben Brown"), QStringLiteral("Quiz"), QString(3000, u'x'),
+                  QStringLiteral("5/10"));
+    {
+        data::Connection cn(
+            data::makeConnectionString(usersPath().toStdString(), data::kTemplatePassword));
+        data::ensureAnswersTable(cn);
+        cn.execute(
+            "INSERT INTO tblAnswers (tName, tSubjectFile, nPhrase, bRight, nDate, nTime) VALUES "
+            "('Ben Brown', 'food.sub', 2, 'not a number', '2026-12-13', '10:00:07')");
+        cn.close();
+    }
+    tokens["BEN BROWN"] = logIn(ben, "BENPW");
+    const userdb::ForwardResult r = userdb::forwardScores(usersPath(), *client(), tokens);
+    ASSERT_FALSE(r.failed) << r.error.toStdString();
+    ASSERT_EQ(r.sent, 1);
+    ASSERT_EQ(r.refused, 2);
+
+    FrmLogin& login = FrmLogin::get();
+    login.Show();
+    logInAs(login, QStringLiteral("Ada Admin"), QStringLiteral("key"));
+    ASSERT_EQ(CurrentUser, QStringLiteral("Ada Admin"));
+    FrmAdmin& w = FrmAdmin::get();
+    w.Show();
+    EXPECT_FALSE(w.lblRefused->isHidden());
+    EXPECT_FALSE(w.btnRefused->isHidden());
+    EXPECT_EQ(w.lblRefused->text(), caption(195) + QStringLiteral(" 2"));
+    EXPECT_EQ(w.btnRefused->text(), caption(196));
+
+    w.btnRefused->click();
+    ListView& list = *w.ListView1;
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.columnTitle(0), caption(50));
+    EXPECT_EQ(list.columnTitle(1), caption(197));
+    EXPECT_EQ(list.columnTitle(3), caption(198));
+    EXPECT_EQ(list.text(1), QStringLiteral("Ben Brown"));
+    EXPECT_TRUE(list.subItem(1, 1).startsWith(QStringLiteral("Quiz / xxx")))
+        << list.subItem(1, 1).toStdString();
+    EXPECT_LT(list.subItem(1, 1).size(), 200);
+    EXPECT_EQ(list.subItem(1, 2), QStringLiteral("2026-12-13 10:11:12"));
+    EXPECT_TRUE(list.subItem(1, 3).contains(QStringLiteral("has 3000 characters")))
+        << list.subItem(1, 3).toStdString();
+    EXPECT_EQ(list.text(2), QStringLiteral("Ben Brown"));
+    EXPECT_EQ(list.subItem(2, 1),
+              QStringLiteral("food.sub, ") + caption(199) + QStringLiteral(" 2"));
+    EXPECT_EQ(list.subItem(2, 2), QStringLiteral("2026-12-13 10:00:07"));
+    EXPECT_TRUE(list.subItem(2, 3).contains(QStringLiteral("bRight")))
+        << list.subItem(2, 3).toStdString();
+
+    // By activity: Quiz, then its subject Greetings lists the score sent, under the headings of
+    // scores.
+    w.cboView->setCurrentIndex(1);
+    emit w.cboView->activated(1);
+    int greetings = 0;
+    for (int n = 1; n <= w.TreeView1->count(); ++n) {
+        if (w.TreeView1->parentOf(n) != 0 && w.TreeView1->text(n) == QStringLiteral("Greetings")) {
+            greetings = n;
+        }
+    }
+    ASSERT_NE(greetings, 0);
+    w.btnRefused->click();
+    w.viewer().TreeView1_NodeClick(greetings);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.subItem(1, 1), QStringLiteral("8/10"));
+    EXPECT_EQ(list.columnTitle(3), caption(49));
+    EXPECT_EQ(list.columnTitle(1), caption(47));
+    EXPECT_TRUE(port.messages().empty());
+}
+
+// No line and no button when nothing was refused, nor outside classroom mode (where no row is
+// ever set aside, even in a file that came from a classroom machine).
+TEST_F(ClassroomLoginTest, NoRefusedRowsOrNoClassroomShowsNoLine) {
+    seedUsers({{"Ada", "Admin", "key", 3}});
+    for (const bool classroom : {true, false}) {
+        SCOPED_TRACE(classroom);
+        if (!classroom) {
+            addLocalScore(QStringLiteral("Ben Brown"), QStringLiteral("Quiz"), QString(3000, u'x'),
+                          QStringLiteral("5/10"));
+            tokens["BEN BROWN"] = logIn(ben, "BENPW");
+            ASSERT_EQ(userdb::forwardScores(usersPath(), *client(), tokens).refused, 1);
+            useServer(QString());
+            userdb::resetCurrent();
+        }
+        FrmAdmin& w = FrmAdmin::get();
+        w.Show();
+        EXPECT_TRUE(w.lblRefused->isHidden());
+        EXPECT_TRUE(w.btnRefused->isHidden());
+        w.Unload();
+    }
 }
 
 }  // namespace
