@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QFile>
+#include <cstdio>
 
 #include "app/shared_state.h"
 #include "data/connection.h"
 #include "data/connection_string.h"
 #include "data/recordset.h"
 #include "userdb/classroom.h"
+#include "userdb/classroom_commands.h"
 #include "userdb/forwarding.h"
 
 namespace lrv::test {
@@ -80,6 +82,20 @@ std::string ClassroomTest::logIn(long long id, const std::string& password) cons
 
 void ClassroomTest::makeAdministrator(const QString& name) const {
     client(server().superConnection(database))->initialise(name.toStdString());
+}
+
+int ClassroomTest::command(const QString& option, const QStringList& arguments, QString& output) {
+    std::FILE* out = std::tmpfile();
+    const int code = userdb::runClassroomCommand(option, arguments, out, out);
+    std::rewind(out);
+    QByteArray bytes;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+    std::fclose(out);
+    output = QString::fromLocal8Bit(bytes);
+    return code;
 }
 
 void ClassroomTest::addLocalScore(const QString& name, const QString& activity,

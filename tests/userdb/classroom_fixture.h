@@ -5,6 +5,7 @@
 // folders with the classroom setting pointing at the test's database.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ protected:
     std::string logIn(long long id, const std::string& password) const;
     // Makes the profile of `name` ("First Last") the administrator, as the owner does.
     void makeAdministrator(const QString& name) const;
+
+    // Runs a classroom command and returns its exit code; `output` gets its output and error text.
+    static int command(const QString& option, const QStringList& arguments, QString& output);
 
     // Adds a score row to the machine's Users.dat as an activity does.
     void addLocalScore(const QString& name, const QString& activity, const QString& subject,

@@ -51,19 +51,6 @@ protected:
         cn.execute(sql);
         cn.close();
     }
-    static int command(const QString& option, const QStringList& arguments, QString& output) {
-        std::FILE* out = std::tmpfile();
-        const int code = userdb::runClassroomCommand(option, arguments, out, out);
-        std::rewind(out);
-        QByteArray bytes;
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        }
-        std::fclose(out);
-        output = QString::fromLocal8Bit(bytes);
-        return code;
-    }
     // The first value `sql` gives as the machines' role, or the error text.
     std::string asMachine(const QString& sql) {
         std::string value;

@@ -20,20 +20,6 @@ using userdb::ServerError;
 
 class ClassroomServerTest : public test::ClassroomTest {
 protected:
-    // Runs a classroom command and returns its output and error text.
-    static int command(const QString& option, const QStringList& arguments, QString& output) {
-        std::FILE* out = std::tmpfile();
-        const int code = userdb::runClassroomCommand(option, arguments, out, out);
-        std::rewind(out);
-        QByteArray bytes;
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        }
-        std::fclose(out);
-        output = QString::fromLocal8Bit(bytes);
-        return code;
-    }
     ServerError::Kind failureOf(const std::function<void()>& call, std::string* text = nullptr) {
         try {
             call();
