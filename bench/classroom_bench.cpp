@@ -7,7 +7,9 @@
 // Users.dat and forwarded at once), the machines starting staggered, spread over the stretch;
 // meanwhile the administrator's score viewer reads every view without pause. One forward is the
 // whole pass as the main menu runs it: open Users.dat, read what is not marked, send, mark.
-// Then the ceiling: the same machines doing the same without waiting, for a shorter stretch.
+// Then the ceiling: the same machines doing the same without waiting, for a shorter stretch,
+// with the server killed halfway (as a crash would) and started again: every row written must
+// reach the server once.
 //
 //   classroom_bench [--seconds N] [--saturated N] [--machines N] [--quick]
 
@@ -85,15 +87,33 @@ void machine(int number, int machines, const QString& connection, const QString&
         }
     };
     waitUntil(start);
+    // The sessions of every student logged in on this machine in the stretch: a row of an
+    // earlier round goes with its own student's session.
+    userdb::SessionTokens tokens;
+    // A call made while the server is down (it is killed once in the ceiling) is made again,
+    // as a student would try again a moment later.
+    const auto again = [](const auto& call) {
+        for (int tries = 0;; ++tries) {
+            try {
+                return call();
+            } catch (const std::exception&) {
+                if (tries >= 300) {
+                    throw;
+                }
+                QThread::msleep(100);
+            }
+        }
+    };
     for (int round = 0; clock.elapsed() < stretch.seconds * 1000; ++round) {
-        server->listProfiles();
+        again([&] { return server->listProfiles(); });
         const std::string first = "Machine" + std::to_string(number);
         const std::string last = (stretch.paced ? "Class" : "Round") + std::to_string(round);
         const std::string name = first + " " + last;
-        const long long id = server->addProfile(first, last, "", 1 + number % 40);
+        const long long id =
+            again([&] { return server->addProfile(first, last, "", 1 + number % 40); });
         // The login: the password check opens the student's session.
-        const userdb::SessionTokens tokens = {
-            {userdb::folded(QString::fromStdString(name)), server->logIn(id, "").value()}};
+        tokens[userdb::folded(QString::fromStdString(name))] =
+            again([&] { return server->logIn(id, "").value(); });
         // The main menu's pass at the login, with nothing to send yet.
         userdb::forwardScores(path, *server, tokens);
         // Another, timed: what a pass costs besides sending and marking.
@@ -128,6 +148,14 @@ void machine(int number, int machines, const QString& connection, const QString&
             break;
         }
     }
+    // What a pass left while the server was down goes with the next one, as at the next login.
+    for (int tries = 0; tries < 300; ++tries) {
+        const userdb::ForwardResult left = userdb::forwardScores(path, *server, tokens);
+        if (!left.failed) {
+            break;
+        }
+        QThread::msleep(100);
+    }
     std::fflush(out);
 }
 
@@ -142,8 +170,10 @@ struct Load {
 };
 
 // Runs `machines` processes through `stretch` while this process reads the views.
+// With `kill`, the server is killed halfway through (as a crash would) and started again.
 Load runLoad(int machines, const QString& connection, const QString& folder, const Stretch& stretch,
-             userdb::ClassroomServer& viewer, const std::string& key, const char* tag) {
+             userdb::ClassroomServer& viewer, const std::string& key, const char* tag,
+             test::PgServer* kill = nullptr) {
     std::vector<pid_t> children;
     std::vector<QString> outputs;
     for (int m = 0; m < machines; ++m) {
@@ -163,13 +193,25 @@ Load runLoad(int machines, const QString& connection, const QString& folder, con
     clock.start();
     // The score viewer meanwhile: every view, then one node of each, until the machines are done.
     for (bool running = true; running;) {
+        if (kill != nullptr && clock.elapsed() >= stretch.seconds * 500) {
+            std::printf("  the server killed after %.1f s, started again after 2 s\n",
+                        double(clock.elapsed()) / 1000);
+            kill->stopImmediately();
+            QThread::msleep(2000);
+            kill->start();
+            kill = nullptr;
+        }
         QElapsedTimer one;
         one.start();
-        viewer.students(key);
-        viewer.names(key, 0);
-        viewer.names(key, 1);
-        viewer.scores(key, 1, "Activity 1", "Subject 1");
-        load.views.push_back(msSince(one) / 4);
+        try {
+            viewer.students(key);
+            viewer.names(key, 0);
+            viewer.names(key, 1);
+            viewer.scores(key, 1, "Activity 1", "Subject 1");
+            load.views.push_back(msSince(one) / 4);
+        } catch (const std::exception&) {
+            QThread::msleep(100);  // the server is down: the viewer tries again
+        }
         running = false;
         for (pid_t& child : children) {
             int status = 0;
@@ -265,9 +307,11 @@ int main(int argc, char** argv) {
     bench::report("classroom.class.forward.p99", percentile(paced.forwards, 0.99), "ms");
     bench::report("classroom.class.view.p99", percentile(paced.views, 0.99), "ms");
 
-    std::printf("the ceiling: %d machines without pause for %.0f s...\n", machines, saturated);
+    std::printf("the ceiling: %d machines without pause for %.0f s, the server killed halfway...\n",
+                machines, saturated);
     const Load full =
-        runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, key, "saturated");
+        runLoad(machines, connection, folder.path(), {saturated, false}, *viewer, key, "saturated",
+                &server);
     bench::report("classroom.ceiling.scores_per_second", full.scores / full.seconds, "1/s");
     // Every row written went to the server once: none waits, none is there twice.
     const long long stored =
