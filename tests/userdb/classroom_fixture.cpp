@@ -84,6 +84,20 @@ void ClassroomTest::makeAdministrator(const QString& name) const {
     client(server().superConnection(database))->initialise(name.toStdString());
 }
 
+userdb::ServerError::Kind ClassroomTest::failureOf(const std::function<void()>& call,
+                                                   std::string* text) {
+    try {
+        call();
+    } catch (const userdb::ServerError& e) {
+        if (text != nullptr) {
+            *text = e.what();
+        }
+        return e.kind();
+    }
+    ADD_FAILURE() << "no failure";
+    return userdb::ServerError::Kind::Other;
+}
+
 int ClassroomTest::command(const QString& option, const QStringList& arguments, QString& output) {
     std::FILE* out = std::tmpfile();
     const int code = userdb::runClassroomCommand(option, arguments, out, out);

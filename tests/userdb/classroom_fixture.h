@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ protected:
     std::string logIn(long long id, const std::string& password) const;
     // Makes the profile of `name` ("First Last") the administrator, as the owner does.
     void makeAdministrator(const QString& name) const;
+
+    // The kind of server error `call` throws (its text into `text`); a test failure when none.
+    static userdb::ServerError::Kind failureOf(const std::function<void()>& call,
+                                               std::string* text = nullptr);
 
     // Runs a classroom command and returns its exit code; `output` gets its output and error text.
     static int command(const QString& option, const QStringList& arguments, QString& output);

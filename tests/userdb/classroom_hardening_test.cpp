@@ -57,18 +57,6 @@ protected:
         const std::string error = PgServer::tryAs(machineConnection(), sql, &value);
         return error.empty() ? value : "error: " + error;
     }
-    ServerError::Kind failureOf(const std::function<void()>& call, std::string* text = nullptr) {
-        try {
-            call();
-        } catch (const ServerError& e) {
-            if (text != nullptr) {
-                *text = e.what();
-            }
-            return e.kind();
-        }
-        ADD_FAILURE() << "no failure";
-        return ServerError::Kind::Other;
-    }
 
     long long ada = 0;
     long long ben = 0;

@@ -20,18 +20,6 @@ using userdb::ServerError;
 
 class ClassroomServerTest : public test::ClassroomTest {
 protected:
-    ServerError::Kind failureOf(const std::function<void()>& call, std::string* text = nullptr) {
-        try {
-            call();
-        } catch (const ServerError& e) {
-            if (text != nullptr) {
-                *text = e.what();
-            }
-            return e.kind();
-        }
-        ADD_FAILURE() << "no failure";
-        return ServerError::Kind::Other;
-    }
 };
 
 TEST_F(ClassroomServerTest, InitSaysWhatItDidAndASecondRunChangesNothing) {
